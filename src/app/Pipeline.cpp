@@ -1,0 +1,145 @@
+#include "app/Pipeline.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include "app/Scanner.h"
+#include "common/Failure.h"
+#include "common/Locations.h"
+#include "common/Text.h"
+#include "loyalty/LoyaltySearch.h"
+#include "loyalty/ParameterDocument.h"
+#include "spool/CustomerBlock.h"
+#include "spool/Layout1.h"
+#include "spool/Layout2.h"
+#include "spool/Totals.h"
+#include "store/DocumentStore.h"
+#include "store/KnownDocument.h"
+#include "store/Update.h"
+#include "store/VehicleChecks.h"
+#include "web/Exchange.h"
+
+namespace scan {
+namespace {
+
+[[noreturn]] void OpenFailure(const std::string& path, int error) {
+  throw Failure("Impossible d'ouvrir le fichier \"" + path + "\". " +
+                Cp1252FromUtf8(std::strerror(error)));
+}
+
+// Closes the descriptor, dropping the read lease first.
+struct OpenFile {
+  int fd = -1;
+  bool leased = false;
+  ~OpenFile() {
+    if (leased) fcntl(fd, F_SETLEASE, F_UNLCK);
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+void ReadSpoolFile(SpoolDocument& doc) {
+  // A lease is broken with a signal when another process opens the file for
+  // writing; that must not end this one.
+  static const bool sigioIgnored = (std::signal(SIGIO, SIG_IGN), true);
+  (void)sigioIgnored;
+
+  OpenFile file;
+  file.fd = open(Utf8FromCp1252(doc.SpoolPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) OpenFailure(doc.SpoolPath, errno);
+
+  // "Shared with nobody": a read lease is refused while any process has the
+  // file open for writing. Where leases are not available, read normally.
+  if (fcntl(file.fd, F_SETLEASE, F_RDLCK) == 0) {
+    file.leased = true;
+  } else if (errno == EAGAIN) {
+    OpenFailure(doc.SpoolPath, errno);
+  }
+
+  struct stat st {};
+  if (fstat(file.fd, &st) != 0) OpenFailure(doc.SpoolPath, errno);
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+    const ssize_t n = read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      OpenFailure(doc.SpoolPath, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+
+  doc.WholeText = bytes;
+  doc.Working.Assign(std::move(bytes));
+  const size_t slash = doc.SpoolPath.rfind(kPathSeparator);
+  doc.sFichier = slash == std::string::npos ? doc.SpoolPath : doc.SpoolPath.substr(slash + 1);
+}
+
+bool DetectLayout(SpoolDocument& doc) {
+  static const std::string kHeaderEnd = "\r\n" + std::string(30, ' ');
+  doc.HeaderEnd = Pos(kHeaderEnd, doc.Working.View());
+  if (doc.HeaderEnd == 0) return false;
+  const std::string header = UpperCase(doc.Working.View().substr(0, doc.HeaderEnd));
+  const bool two = Pos("KORMELT", header) && Pos("SIRET", header) && Pos("TVA", header);
+  doc.TypeDMS = two ? "2" : "1";
+  return true;
+}
+
+bool GateNewDocument(const SpoolDocument& doc, bool newDocumentsWanted) {
+  return doc.KnownDocument || newDocumentsWanted;
+}
+
+void ListDocument(const SpoolDocument& doc, long& DocumentsListed, long FilesScanned,
+                  ScanHost& host) {
+  ++DocumentsListed;
+  host.AddLogLine(doc.DocumentTitle + " - " + std::to_string(DocumentsListed) + "/" +
+                  std::to_string(FilesScanned));
+}
+
+void Scanner::ProcessSpoolFile(const std::string& SpoolPath) {
+  SpoolDocument doc;
+  doc.SpoolPath = SpoolPath;
+  // Declared in this order so that the store is released before the
+  // parameter document, however the processing ends.
+  std::unique_ptr<ParameterDocument> params;
+  std::unique_ptr<DocumentStore> store;
+
+  ReadSpoolFile(doc);
+  if (!DetectLayout(doc)) return;
+  params = LoadParameterDocument(ParametersFile());
+  if (!ReadCustomerBlock(doc)) return;
+  if (doc.TypeDMS == "1") {
+    if (!ReadLayout1Fields(doc, *params)) return;
+  } else {
+    if (!ReadLayout2Fields(doc)) return;
+  }
+  ReadTotals(doc);
+  store = OpenDocumentStore(host_.BaseNameText());
+  ParseDocumentTitle(doc);
+  if (!TestKnownDocument(doc, *store, host_.DirectoryText())) return;
+  CheckVehicleAndCustomer(doc, *store);
+  CutDocumentNumber(doc);
+  if (!GateNewDocument(doc, host_.NewDocumentsWanted())) return;
+  ListDocument(doc, DocumentsListed_, FilesScanned_, host_);
+  SearchLoyaltyItems(doc, *params);
+  FindExcludedCompany(doc, *params);
+  if (doc.KnownDocument) {
+    UpdateKnownDocument(doc, *store);
+  } else {
+    ReportNewDocument(http_, host_, doc, host_.HostText());
+  }
+  CloseDocumentStore(store);
+}
+
+}  // namespace scan

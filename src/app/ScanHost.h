@@ -1,0 +1,30 @@
+// What the walk and the pipeline need of the window: its three fields, the
+// check box, the log, the status label, pending messages, the error dialog
+// and the Ctrl key. Texts cross this interface as 8-bit (Windows-1252) text.
+#pragma once
+
+#include <string>
+
+#include "web/Exchange.h"
+
+namespace scan {
+
+class ScanHost : public StatusLabel {
+ public:
+  virtual std::string DirectoryText() const = 0;  // edtDirectory
+  virtual void SetDirectoryText(const std::string& text) = 0;
+  virtual std::string BaseNameText() const = 0;  // edtBaseName
+  virtual void SetBaseNameText(const std::string& text) = 0;
+  virtual std::string HostText() const = 0;  // edtHost
+  virtual void SetHostText(const std::string& text) = 0;
+  virtual bool NewDocumentsWanted() const = 0;  // checkboxNew
+
+  virtual void ClearLog() = 0;  // MemoSpl
+  virtual void AddLogLine(const std::string& line) = 0;
+
+  virtual void ProcessPendingMessages() = 0;
+  virtual void ShowError(const std::string& message) = 0;
+  virtual bool CtrlKeyDown() const = 0;
+};
+
+}  // namespace scan

@@ -1,0 +1,46 @@
+// The scan driver: the button's click, the recursive walk of the spool
+// folder, the per-file pipeline and the two counters of the process. Runs on
+// the window's thread; the window answers only between files.
+#pragma once
+
+#include <string>
+
+#include "app/ScanHost.h"
+#include "web/HttpClient.h"
+
+namespace scan {
+
+class Scanner {
+ public:
+  Scanner(ScanHost& host, HttpClient& http) : host_(host), http_(http) {}
+
+  // Checks both paths, clears the log and walks the spool folder. A failure
+  // ends this scan and is shown in the error dialog.
+  void BtnScanFilesClick();
+
+  // Files matching mask first, in the order listed, then the sub-folders
+  // (not those whose name begins with ".") depth first.
+  void ScanFolder(std::string folder, const std::string& mask);
+
+  // Reads, checks and stores one spool file; failures pass out once the
+  // file's resources are released.
+  void ProcessSpoolFile(const std::string& SpoolPath);
+
+  long FilesScanned() const { return FilesScanned_; }
+  long DocumentsListed() const { return DocumentsListed_; }
+
+ private:
+  ScanHost& host_;
+  HttpClient& http_;
+  long FilesScanned_ = 0;
+  long DocumentsListed_ = 0;
+};
+
+// Does a folder, or a file that is not a folder, of that 8-bit name exist.
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+
+// The file system's pattern match: "*" and "?", letters in either case.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+}  // namespace scan

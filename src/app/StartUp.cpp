@@ -1,0 +1,6 @@
+// Placeholder until the web exchange lands.
+#include "app/StartUp.h"
+
+namespace scan {
+void FormActivateWork(ScanHost&, HttpClient&) {}
+}  // namespace scan

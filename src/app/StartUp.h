@@ -1,0 +1,11 @@
+// The start-up work of the window's first activation: the switch of the
+// three fields to their network variants when the local spool folder is
+// missing, then the fetch of the parameter document when it is stale.
+#pragma once
+
+#include "app/ScanHost.h"
+#include "web/HttpClient.h"
+
+namespace scan {
+void FormActivateWork(ScanHost& host, HttpClient& http);
+}

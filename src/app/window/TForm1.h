@@ -1,0 +1,65 @@
+// The main window: the three fields, the check box, the scan button, the log
+// and the status label, at fixed pixel positions. It owns the HTTP client and
+// the scan driver, and is the driver's ScanHost.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/ScanHost.h"
+#include "app/Scanner.h"
+#include "web/HttpClient.h"
+
+namespace scan {
+
+class TForm1 : public QWidget, public ScanHost {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  QLineEdit* edtDirectory;
+  QLineEdit* edtBaseName;
+  QLineEdit* edtHost;
+  QPushButton* BtnScanFiles;
+  QCheckBox* checkboxNew;
+  QPlainTextEdit* MemoSpl;
+  QLabel* LbInfoIDHttp;
+
+  Scanner& Driver() { return scanner_; }
+
+  // ScanHost
+  std::string DirectoryText() const override;
+  void SetDirectoryText(const std::string& text) override;
+  std::string BaseNameText() const override;
+  void SetBaseNameText(const std::string& text) override;
+  std::string HostText() const override;
+  void SetHostText(const std::string& text) override;
+  bool NewDocumentsWanted() const override;
+  void ClearLog() override;
+  void AddLogLine(const std::string& line) override;
+  void SetStatusText(const std::string& text) override;
+  void ProcessPendingMessages() override;
+  void ShowError(const std::string& message) override;
+  bool CtrlKeyDown() const override;
+
+ public slots:
+  void BtnScanFilesClick();
+  void FormActivate();
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  void FormCreate();
+
+  HttpClient IdHTTP1;
+  Scanner scanner_;
+  bool activated_ = false;
+};
+
+}  // namespace scan

@@ -1,0 +1,41 @@
+// A window stand-in for tests: fields, check box, log and label as plain
+// values, the error dialog recorded, and a hook run at each processing of
+// pending messages (to click or edit during a walk).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ScanHost.h"
+
+namespace scan::test {
+
+class TestHost : public ScanHost {
+ public:
+  std::string directory, baseName, host = "http://127.0.0.1:1/drevikBin/drevik.dll/";
+  bool newDocuments = false;
+  bool ctrl = false;
+  std::vector<std::string> log{"MemoSpl"};
+  std::string status = "...";
+  std::vector<std::string> errors;
+  std::function<void()> onPendingMessages;
+
+  std::string DirectoryText() const override { return directory; }
+  void SetDirectoryText(const std::string& t) override { directory = t; }
+  std::string BaseNameText() const override { return baseName; }
+  void SetBaseNameText(const std::string& t) override { baseName = t; }
+  std::string HostText() const override { return host; }
+  void SetHostText(const std::string& t) override { host = t; }
+  bool NewDocumentsWanted() const override { return newDocuments; }
+  void ClearLog() override { log.clear(); }
+  void AddLogLine(const std::string& line) override { log.push_back(line); }
+  void SetStatusText(const std::string& text) override { status = text; }
+  void ProcessPendingMessages() override {
+    if (onPendingMessages) onPendingMessages();
+  }
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+  bool CtrlKeyDown() const override { return ctrl; }
+};
+
+}  // namespace scan::test
