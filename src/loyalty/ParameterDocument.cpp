@@ -199,9 +199,8 @@ struct LoadScope {
                               const ParserReport& r) {
   const std::string address = r.address.empty() ? path : Cp1252FromUtf8(r.address);
   throw Failure(opening + "\r\nError " + std::to_string(r.code) + " on line " +
-                std::to_string(r.line) + ", char " + std::to_string(r.column) + " in \"" +
-                address + "\"\r\n" + Cp1252FromUtf8(r.source) + "\r\n" +
-                Trim(Cp1252FromUtf8(r.reason)));
+                std::to_string(r.line) + ", char " + std::to_string(r.column) + " in \"" + address +
+                "\"\r\n" + Cp1252FromUtf8(r.source) + "\r\n" + Trim(Cp1252FromUtf8(r.reason)));
 }
 
 }  // namespace
@@ -296,9 +295,8 @@ std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path
   const std::string file = Utf8FromCp1252(path);
   std::error_code ec;
   const bool present = std::filesystem::exists(file, ec);
-  const std::string opening = present
-                                  ? "TXMLCursor.Load FileName: \"" + path + "\""
-                                  : "TXMLCursor.Load FileName[" + path + "] does not exists";
+  const std::string opening = present ? "TXMLCursor.Load FileName: \"" + path + "\""
+                                      : "TXMLCursor.Load FileName[" + path + "] does not exists";
   const uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
 
   ParserContext parser;
