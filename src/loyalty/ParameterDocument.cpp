@@ -1,6 +1,7 @@
 #include "loyalty/ParameterDocument.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -190,9 +191,20 @@ struct ParserContext {
   ~ParserContext() { xmlFreeParserCtxt(ctxt); }
 };
 
+// While a load runs, the reports libxml2 makes without a parser context
+// (some I/O errors) come to the same log instead of the standard error.
 struct LoadScope {
-  explicit LoadScope(LoadState& load) { currentLoad = &load; }
-  ~LoadScope() { currentLoad = nullptr; }
+  explicit LoadScope(LoadState& load)
+      : savedHandler(xmlStructuredError), savedContext(xmlStructuredErrorContext) {
+    currentLoad = &load;
+    xmlSetStructuredErrorFunc(nullptr, OnParserError);
+  }
+  ~LoadScope() {
+    xmlSetStructuredErrorFunc(savedContext, savedHandler);
+    currentLoad = nullptr;
+  }
+  xmlStructuredErrorFunc savedHandler;
+  void* savedContext;
 };
 
 [[noreturn]] void LoadFailure(const std::string& opening, const std::string& path,
