@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/Scanner.h"
+#include "support/Files.h"
+#include "support/TestHost.h"
+#include "web/HttpClient.h"
+
 namespace scan {
 namespace {
 
@@ -228,6 +233,62 @@ TEST(ParseDocumentTitle, InvoiceToLogText) {
   EXPECT_EQ(doc.DateDocument, "15/03/09 ");
   EXPECT_EQ(doc.DocumentNumberText, " 742/1");
   EXPECT_EQ(doc.DocumentTitle, " 742");
+}
+
+// The log line of a listed document carries its number, read through the
+// whole pipeline from a spool folder, for both layouts.
+class ListedDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(home.ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
+    host.directory = home.home() + "/projects/drevik/data/spool";
+    host.baseName = home.home() + "/projects/drevik/drevikline.db";
+    test::WriteFile(host.baseName, "");
+    host.newDocuments = true;
+  }
+
+  std::vector<std::string> Scan(const std::string& name, const std::string& bytes) {
+    test::WriteFile(host.directory + "/" + name, bytes);
+    HttpClient http;
+    Scanner scanner(host, http);
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.errors, std::vector<std::string>());
+    return host.log;
+  }
+
+  test::ScratchHome home;
+  test::TestHost host;
+};
+
+TEST_F(ListedDocument, Layout2) {
+  const std::string path = host.directory + "/facture_vo_23074.spl";
+  const std::vector<std::string> log =
+      Scan("facture_vo_23074.spl",
+           test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl"));
+  EXPECT_EQ(log, (std::vector<std::string>{path, "23074 - 1/0"}));
+}
+
+TEST_F(ListedDocument, Layout1) {
+  const std::string block = std::string(40, ' ') + "MME MARTIN SYLVIE\r\n" + std::string(40, ' ') +
+                            "3 PLACE KLEBER\r\n\r\n\r\n" + std::string(40, ' ') +
+                            "67000 STRASBOURG\r\n";
+  const std::string text =
+      "GARAGE DU CENTRE - AGENT PEUGEOT\r\n"
+      "ROUTE DE COLMAR 67100 STRASBOURG\r\n\r\n" +
+      std::string(30, ' ') + "\r\n" + block +
+      "FACTURE N\xF8 742/1 du 15/03/09                          EUROS  03 88 12 34 56\r\n"
+      "NUMERO D'ORDRE : 5521 ATELIER/MEC\r\n"
+      "NUMERO CLIENT  : 118204\r\n"
+      "CONSEILLER SAV : M. KLEIN\r\n"
+      "PAGE :  1\r\n\r\n"
+      "PEUGEOT 208 ACTIVE VF3CCHMZ6FT123456 12/05/2015  HM01       AB-123-CD 12/05/15 84500\r\n"
+      "       208 ACTIVE 1.2 PURETECH 82\r\n" +
+      Row({{1, "TOTAL DES PIECES"}, {80, "80,00"}}) + kCrLf +
+      Row({{1, "TOTAL H.T."}, {80, "200,00"}}) + kCrLf + Row({{1, "T.V.A."}, {80, "40,00"}}) +
+      kCrLf + Row({{1, "TOTAL T.T.C."}, {80, "240,00"}}) + kCrLf;
+  const std::string path = host.directory + "/facture_l1_742.spl";
+  const std::vector<std::string> log = Scan("facture_l1_742.spl", text);
+  EXPECT_EQ(log, (std::vector<std::string>{path, " 742 - 1/0"}));
 }
 
 }  // namespace
