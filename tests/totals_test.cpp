@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Scanner.h"
+#include "support/Database.h"
 #include "support/Files.h"
 #include "support/TestHost.h"
 #include "web/HttpClient.h"
@@ -243,7 +246,7 @@ class ListedDocument : public ::testing::Test {
     test::WriteFile(home.ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
     host.directory = home.home() + "/projects/drevik/data/spool";
     host.baseName = home.home() + "/projects/drevik/drevikline.db";
-    test::WriteFile(host.baseName, "");
+    db = std::make_unique<test::Database>(host.baseName);
     host.newDocuments = true;
   }
 
@@ -258,6 +261,7 @@ class ListedDocument : public ::testing::Test {
 
   test::ScratchHome home;
   test::TestHost host;
+  std::unique_ptr<test::Database> db;
 };
 
 TEST_F(ListedDocument, Layout2) {
