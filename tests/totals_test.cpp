@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Scanner.h"
+#include "support/Database.h"
 #include "support/Files.h"
 #include "support/TestHost.h"
 #include "web/HttpClient.h"
@@ -243,7 +244,7 @@ class ListedDocument : public ::testing::Test {
     test::WriteFile(home.ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
     host.directory = home.home() + "/projects/drevik/data/spool";
     host.baseName = home.home() + "/projects/drevik/drevikline.db";
-    test::WriteFile(host.baseName, "");
+    test::Database{host.baseName};  // the shipped tables, empty
     host.newDocuments = true;
   }
 
