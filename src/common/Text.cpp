@@ -99,6 +99,31 @@ int32_t ReadIntegerOr(std::string_view s, int32_t fallback) {
   return ReadInteger(s).value_or(fallback);
 }
 
+namespace {
+
+// Roughly the power of ten of a number written as whole.fraction e exponent:
+// positive for values of 1 and more, the exponent saturating far out.
+long long DecimalMagnitude(const std::string& whole, const std::string& fraction,
+                           const std::string& exponent) {
+  long long e = 0;
+  bool negative = false;
+  for (char c : exponent) {
+    if (c == '-') {
+      negative = true;
+    } else if (c >= '0' && c <= '9' && e < 1000000000LL) {
+      e = e * 10 + (c - '0');
+    }
+  }
+  if (negative) e = -e;
+  const size_t firstWhole = whole.find_first_not_of('0');
+  if (firstWhole != std::string::npos) return static_cast<long long>(whole.size() - firstWhole) + e;
+  const size_t firstFraction = fraction.find_first_not_of('0');
+  if (firstFraction == std::string::npos) return 0;
+  return e - static_cast<long long>(firstFraction);
+}
+
+}  // namespace
+
 std::optional<double> ReadDecimal(std::string_view s) {
   size_t i = 0;
   const size_t n = s.size();
@@ -138,9 +163,11 @@ std::optional<double> ReadDecimal(std::string_view s) {
   const char* last = first + normal.size();
   auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
-    // Too small to hold reads as zero; too large is unreadable.
-    if (!exponent.empty() && exponent[0] == '-') return normal[0] == '-' ? -0.0 : 0.0;
-    return std::nullopt;
+    // Too small to hold reads as zero; too large is unreadable. Which one it
+    // is follows from the place of the first significant digit and the
+    // exponent, not from the exponent's sign alone.
+    if (DecimalMagnitude(whole, fraction, exponent) > 0) return std::nullopt;
+    return normal[0] == '-' ? -0.0 : 0.0;
   }
   if (ec != std::errc() || end != last) return std::nullopt;
   return value;
