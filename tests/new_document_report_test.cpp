@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ constexpr char kParameters[] =
     "<ListExcludeMailS></ListExcludeMailS>\n"
     "<ListMotrelSearchS><ListMotrelSearch><AbbrInfo>VID</AbbrInfo>"
     "<LibelleInfo>VIDANGE;moteur</LibelleInfo></ListMotrelSearch></ListMotrelSearchS>\n"
-    "<ListCategorieS><ListCategorie><sCate>n.a.</sCate></ListCategorie></ListCategorieS>\n"
+    "<ListCategorieS><ListCategorie><sCate>n.a.</sCate></ListCategorie>"
+    "<ListCategorie><sCate>V\xE9hicules</sCate></ListCategorie></ListCategorieS>\n"
     "<ListAtelierS></ListAtelierS>\n"
     "<ListExcludeSocS><ListExcludeSoc><ExclSoc>SA</ExclSoc></ListExcludeSoc></ListExcludeSocS>\n"
     "</document>\n";
@@ -46,7 +48,7 @@ std::string SpoolText(bool layout2) {
       layout2 ? "KORMELT AUTOMOBILES  SIRET 123 456 789 00012  TVA FR00123456789"
               : "DREVIK AUTOMOBILES  12 RUE DE LA GARE  59000 LILLE",
       "TEL 03 20 00 00 00",
-      Right(layout2 ? "998877 OR 4711 FACTURE 12345 05/03/2008" : "", "M. DUPONT JEAN"),
+      Right(layout2 ? "998877 OR 4711 FACTURE 12345 05/03/2008" : "", "GARAGE DUPONT SA"),
       Right("", "12 RUE DES LILAS"),
       Right("", "BATIMENT B"),
       Right("", ""),
@@ -58,11 +60,16 @@ std::string SpoolText(bool layout2) {
       "PAGE :  1",
       "RENAULT CLIO       VF1AAAAA123456789  01/02/2005  K9K          AB-123-CD 05/03/08  45000",
       "       CLIO III 1.5 DCI",
-      "VIDANGE moteur",
+      "",
+      "  REMPLACEMENT FILTRE A HUILE",
+      "  CONTROLE DES NIVEAUX",
+      "  VIDANGE moteur 5W30",  // line 31 of the page, once the work lines are in
       "TOTAL HT                100,00",
       "TOTAL TTC               119,60",
       "",
   };
+  const auto at = std::find(lines.begin(), lines.end(), "  CONTROLE DES NIVEAUX");
+  lines.insert(at, 13, "  MAIN D'OEUVRE");
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -134,6 +141,13 @@ TEST_F(NewDocumentReport, NewDocumentIsReportedWhenAskedFor) {
   EXPECT_EQ(scanner_.DocumentsListed(), 1);
 }
 
+TEST_F(NewDocumentReport, ShortNameIsReportedWithTheSiteOfItsFolder) {
+  const std::string path = AddSpoolFile("nord-2/0412.spl");
+  scanner_.BtnScanFilesClick();
+  EXPECT_TRUE(host_.errors.empty());
+  EXPECT_EQ(Targets(), std::vector<std::string>{Report(path, "0412.spl", "NORD")});
+}
+
 TEST_F(NewDocumentReport, Layout2DocumentIsReportedForItsSite) {
   const std::string path = AddSpoolFile("NORD-2/KORM012345.spl", true);
   scanner_.BtnScanFilesClick();
@@ -163,6 +177,11 @@ TEST_F(NewDocumentReport, KnownDocumentIsNeverReported) {
     EXPECT_EQ(server_.RequestCount(), 0u);
   }
   EXPECT_EQ(scanner_.DocumentsListed(), 2);
+  // The loyalty results reach the row.
+  const auto rows = db_.Rows("SELECT MLItems, MLExcludeSoc FROM SPL_DOCS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("MLItems"), "VID");
+  EXPECT_EQ(rows[0].at("MLExcludeSoc"), "SA");
 }
 
 TEST_F(NewDocumentReport, FailedReportShowsInTheLabelAndTheScanGoesOn) {
