@@ -110,16 +110,35 @@ void ListDocument(const SpoolDocument& doc, long& DocumentsListed, long FilesSca
 }
 
 void Scanner::ProcessSpoolFile(const std::string& SpoolPath) {
+  // A measurement, when one is set, is told which family of stages runs;
+  // releasing the store and the parameter document count with them.
+  struct Over {
+    StageObserver* observer;
+    ~Over() {
+      if (observer != nullptr) observer->Done();
+    }
+  } over{observer_};
+  struct Released {
+    Scanner& scanner;
+    StageFamily family;
+    ~Released() { scanner.Enter(family); }
+  };
+  Enter(StageFamily::Parse);
+
   SpoolDocument doc;
   doc.SpoolPath = SpoolPath;
   // Declared in this order so that the store is released before the
   // parameter document, however the processing ends.
   std::unique_ptr<ParameterDocument> params;
+  Released paramsReleased{*this, StageFamily::ParameterDocument};
   std::unique_ptr<DocumentStore> store;
+  Released storeReleased{*this, StageFamily::Store};
 
   ReadSpoolFile(doc);
   if (!DetectLayout(doc)) return;
+  Enter(StageFamily::ParameterDocument);
   params = LoadParameterDocument(ParametersFile());
+  Enter(StageFamily::Parse);
   if (!ReadCustomerBlock(doc)) return;
   if (doc.TypeDMS == "1") {
     if (!ReadLayout1Fields(doc, *params)) return;
@@ -127,20 +146,28 @@ void Scanner::ProcessSpoolFile(const std::string& SpoolPath) {
     if (!ReadLayout2Fields(doc)) return;
   }
   ReadTotals(doc);
+  Enter(StageFamily::Store);
   store = OpenDocumentStore(host_.BaseNameText());
+  Enter(StageFamily::Parse);
   ParseDocumentTitle(doc);
+  Enter(StageFamily::Store);
   if (!TestKnownDocument(doc, *store, host_.DirectoryText())) return;
   CheckVehicleAndCustomer(doc, *store);
+  Enter(StageFamily::Parse);
   CutDocumentNumber(doc);
   if (!GateNewDocument(doc, host_.NewDocumentsWanted())) return;
   ListDocument(doc, DocumentsListed_, FilesScanned_, host_);
+  Enter(StageFamily::ParameterDocument);
   SearchLoyaltyItems(doc, *params);
   FindExcludedCompany(doc, *params);
   if (doc.KnownDocument) {
+    Enter(StageFamily::Update);
     UpdateKnownDocument(doc, *store);
   } else {
+    Enter(StageFamily::Report);
     ReportNewDocument(http_, host_, doc, host_.HostText());
   }
+  Enter(StageFamily::Store);
   CloseDocumentStore(store);
 }
 

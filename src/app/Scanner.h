@@ -10,6 +10,18 @@
 
 namespace scan {
 
+// The families of stages of one file, as a measurement sees them.
+enum class StageFamily { Parse, ParameterDocument, Store, Update, Report };
+
+// Told when the processing of a file enters a family of stages and when it
+// is over (returned or failed). Unset by default; only measurements set it.
+class StageObserver {
+ public:
+  virtual ~StageObserver() = default;
+  virtual void Enter(StageFamily family) = 0;
+  virtual void Done() = 0;
+};
+
 class Scanner {
  public:
   Scanner(ScanHost& host, HttpClient& http) : host_(host), http_(http) {}
@@ -29,11 +41,18 @@ class Scanner {
   long FilesScanned() const { return FilesScanned_; }
   long DocumentsListed() const { return DocumentsListed_; }
 
+  void SetStageObserver(StageObserver* observer) { observer_ = observer; }
+
  private:
+  void Enter(StageFamily family) {
+    if (observer_ != nullptr) observer_->Enter(family);
+  }
+
   ScanHost& host_;
   HttpClient& http_;
   long FilesScanned_ = 0;
   long DocumentsListed_ = 0;
+  StageObserver* observer_ = nullptr;
 };
 
 // Does a folder, or a file that is not a folder, of that 8-bit name exist.

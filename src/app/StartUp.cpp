@@ -1,6 +1,22 @@
-// Placeholder until the web exchange lands.
 #include "app/StartUp.h"
 
+#include "app/Scanner.h"
+#include "common/Locations.h"
+#include "common/Text.h"
+#include "web/Exchange.h"
+
 namespace scan {
-void FormActivateWork(ScanHost&, HttpClient&) {}
+
+void FormActivateWork(ScanHost& host, HttpClient& http) {
+  // No local spool folder: this machine works from the network share and
+  // the production server. The parameter document stays local.
+  if (!FolderExists(host.DirectoryText())) {
+    host.SetDirectoryText(ReplaceAll(host.DirectoryText(), LocalRoot(), NetworkRoot()) + "QDS");
+    host.SetBaseNameText(ReplaceAll(host.BaseNameText(), LocalRoot(), NetworkRoot()));
+    host.SetHostText(ProductionBaseAddress());
+  }
+  FetchIfStale(http, host, host.CtrlKeyDown(), host.HostText() + "ReportSPL?GetXml=1",
+               ParametersFile());
+}
+
 }  // namespace scan

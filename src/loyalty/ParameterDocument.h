@@ -10,6 +10,11 @@
 
 namespace scan {
 
+class ParameterDocument;
+std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path);
+
+// A copy of a cursor moves on its own over the same nodes. Every cursor
+// keeps the parsed document alive while it exists.
 class XmlCursor {
  public:
   XmlCursor();  // an empty cursor: on no node, at its end
@@ -34,8 +39,10 @@ class XmlCursor {
 
  private:
   explicit XmlCursor(std::shared_ptr<Impl> impl);
+  XmlCursor Evaluate(const std::string& xpath, const std::string* value) const;
   std::shared_ptr<Impl> impl_;
   friend class ParameterDocument;
+  friend std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path);
 };
 
 class ParameterDocument {

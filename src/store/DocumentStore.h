@@ -1,7 +1,13 @@
 // The database access of one spool file: one connection to the file named
 // in the database field, opened read-write and never created, and one
 // selection reused for every query of the file. Values reach the database
-// only as bound parameters.
+// only as bound parameters: texts as UTF-8 from the 8-bit code page, numbers
+// as floating point, dates as YYYY-MM-DD text, Null as NULL.
+//
+// The connection carries its own Instr(a, b): the 1-based position of b in
+// a, letter case ignored as the 8-bit code page pairs letters (É and é).
+// Text equality and LIKE are SQLite's, written COLLATE NOCASE in the
+// statements themselves.
 #pragma once
 
 #include <memory>
@@ -31,12 +37,15 @@ class DocumentStore {
   DocumentStore(const DocumentStore&) = delete;
   DocumentStore& operator=(const DocumentStore&) = delete;
 
-  // Opens the selection on the first row; true when there is one.
+  // Opens the selection on the first row; true when there is one. The
+  // selection stays open (a read transaction) until CloseSelection.
   bool Select(const std::string& sql, const std::vector<SqlValue>& values);
-  // Columns of the current row: Null reads as "" and 0.
+  // Columns of the current row, by name in any letter case: Null reads as ""
+  // and 0; a whole number reads as its digits.
   std::string FieldText(const std::string& column) const;
   long long FieldInteger(const std::string& column) const;
   void CloseSelection();
+  // Runs one statement to its end; the selection is closed first.
   void Execute(const std::string& sql, const std::vector<SqlValue>& values);
 
   struct Impl;
@@ -47,8 +56,16 @@ class DocumentStore {
   friend std::unique_ptr<DocumentStore> OpenDocumentStore(const std::string& baseName);
 };
 
-// Raises a Failure naming the file and the database's reason.
+// Raises a Failure naming the file and the database's reason, also when the
+// file is no SQLite database.
 std::unique_ptr<DocumentStore> OpenDocumentStore(const std::string& baseName);
 void CloseDocumentStore(std::unique_ptr<DocumentStore>& store);
+
+// How long a statement waits for a lock that the web application or another
+// user of the file holds, before it fails as busy. Process-wide; tests
+// shorten it.
+constexpr int kDefaultBusyTimeoutMs = 5000;
+void SetBusyTimeout(int milliseconds);
+int BusyTimeout();
 
 }  // namespace scan

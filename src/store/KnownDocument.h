@@ -14,6 +14,14 @@ namespace scan {
 bool TestKnownDocument(SpoolDocument& doc, DocumentStore& store,
                        const std::string& directoryText);
 
+// The folder below the spool roots up to its first "-"; directoryText is the
+// spool folder field at that moment.
 std::string SiteFromPath(const std::string& path, const std::string& directoryText);
+
+// The file name as SPL_DOCS holds it: the path after its last separator.
+std::string FileNameOf(const std::string& path);
+
+// The LIKE pattern of a short name: every "." and "#" becomes "%.".
+std::string NamePattern(const std::string& fileName);
 
 }  // namespace scan

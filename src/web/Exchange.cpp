@@ -1,8 +1,150 @@
-// Placeholder until the web exchange lands.
 #include "web/Exchange.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <tuple>
+
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/Locations.h"
+#include "common/Text.h"
+
 namespace scan {
-void FetchUrlToFile(HttpClient&, StatusLabel&, const std::string&, const std::string&) {}
-void FetchIfStale(HttpClient&, StatusLabel&, bool, const std::string&, const std::string&) {}
-void ReportNewDocument(HttpClient&, StatusLabel&, const SpoolDocument&, const std::string&) {}
+namespace {
+
+constexpr int kMaxRequests = 5;
+constexpr auto kRepeatPause = std::chrono::milliseconds(250);
+
+std::string SystemReason(int error) { return Cp1252FromUtf8(std::strerror(error)); }
+
+bool IsTimeoutReply(const std::string& reply) {
+  const std::string upper = UpperCase(reply);
+  return Pos("WAIT_TIMEOUT", upper) > 0 || Pos("<![CDATA[TIMEOUT]]>", upper) > 0;
+}
+
+void WriteReply(const std::string& file, const std::string& reply) {
+  const std::string bytes = ReplaceAll(reply, "8859-15", "8859-1");
+  const int fd = open(Utf8FromCp1252(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    throw Failure("Impossible de cr\xE9""er le fichier \"" + file + "\". " + SystemReason(error));
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      throw Failure("Impossible d'\xE9""crire le fichier \"" + file + "\". " + SystemReason(error));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) {
+    const int error = errno;
+    throw Failure("Impossible d'\xE9""crire le fichier \"" + file + "\". " + SystemReason(error));
+  }
+}
+
+// A local time as file times are packed, to two seconds: year, month, day,
+// hour, minute and seconds halved, compared in that order.
+std::tuple<int, int, int, int, int, int> Packed(const std::tm& t) {
+  return {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec / 2};
+}
+
+// The local wall-clock time of now moved back by seconds on the calendar,
+// as local date arithmetic does (a change of the zone's offset in between
+// does not count).
+std::tm LocalTimeBefore(std::time_t now, long seconds) {
+  std::tm wall = LocalTime(now);
+  const std::time_t asUtc = timegm(&wall) - seconds;
+  std::tm back{};
+  gmtime_r(&asUtc, &back);
+  return back;
+}
+
+std::string Formatted(const char* format, int a, int b, int c) {
+  char out[32];
+  std::snprintf(out, sizeof out, format, a, b, c);
+  return out;
+}
+
+// "%", "&" and "=" of a request value, so that no value can change the
+// structure of the query.
+std::string EncodeValue(const std::string& value) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(value, "%", "%25"), "&", "%26"), "=", "%3D");
+}
+
+std::string CapitalsAtoZ(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& address,
+                    const std::string& file) {
+  const std::string url =
+      ReplaceAll(ReplaceAll(ReplaceAll(address, " ", "%20"), "#", "%23"), "+", "%2B");
+  std::string reply;
+  for (int request = 1;; ++request) {
+    if (request > 1) std::this_thread::sleep_for(kRepeatPause);
+    label.SetStatusText("try");
+    try {
+      reply = http.Get(url, "text/html");
+    } catch (const HttpFailure& e) {
+      label.SetStatusText(std::string("Exception : ") + e.what());
+      return;
+    }
+    if (request < kMaxRequests && IsTimeoutReply(reply)) continue;
+    break;
+  }
+  WriteReply(file, reply);
+}
+
+void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown,
+                  const std::string& address, const std::string& file) {
+  if (!ctrlDown) {
+    struct stat st {};
+    if (stat(Utf8FromCp1252(file).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      const auto modified = Packed(LocalTime(st.st_mtime));
+      const auto halfDayAgo = Packed(LocalTimeBefore(Now(), 12 * 60 * 60));
+      if (modified > halfDayAgo) return;
+    }
+  }
+  FetchUrlToFile(http, label, address, file);
+}
+
+void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument& doc,
+                       const std::string& baseAddress) {
+  struct stat st {};
+  if (stat(Utf8FromCp1252(doc.SpoolPath).c_str(), &st) != 0) {
+    const int error = errno;
+    throw Failure("Impossible de lire la date du fichier \"" + doc.SpoolPath + "\". " +
+                  SystemReason(error));
+  }
+  // Local time to two seconds, as file times are kept.
+  const std::tm t = LocalTime(st.st_mtime);
+  const std::string printDate = Formatted("%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  const std::string printTime = Formatted("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec - t.tm_sec % 2);
+
+  std::string site = doc.TypeDMS == "2" ? "TORVANE-OR" : doc.Site.empty() ? ".." : doc.Site;
+  site = CapitalsAtoZ(site);
+
+  const std::string address = baseAddress + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" +
+                              EncodeValue(doc.SpoolPath) + "&FileName=" + EncodeValue(doc.sFichier) +
+                              "&PrintDate=" + EncodeValue(printDate) +
+                              "&PrintTime=" + EncodeValue(printTime) + "&Site=" + EncodeValue(site);
+  FetchUrlToFile(http, label, address, ResultsFile());
+}
+
 }  // namespace scan

@@ -1,6 +1,8 @@
 // Every exchange with the web application: a GET repeated while the reply
 // says the application timed out, the reply written to a local file, and the
-// progress shown in the window's status label.
+// progress shown in the window's status label. A failed request is shown in
+// the label and goes no further; a local file that cannot be written raises
+// a Failure.
 #pragma once
 
 #include <string>
@@ -16,17 +18,22 @@ class StatusLabel {
   virtual void SetStatusText(const std::string& text) = 0;
 };
 
-// A failed request shows in the label only; a failure to write the file is
-// raised.
+// Escapes blanks, "#" and "+" in the address, sends it (up to five times
+// while the reply is a time-out reply, 250 ms apart) and writes the last
+// reply to the file with "8859-15" read as "8859-1". A failed request shows
+// "Exception : " and its message in the label and writes nothing.
 void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& address,
                     const std::string& file);
 
-// Fetches unless Ctrl is up and the file exists and is under 12 hours old.
+// Fetches unless Ctrl is up and the file exists and was modified less than
+// 12 hours ago (local time, to two seconds).
 void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown,
                   const std::string& address, const std::string& file);
 
-// Hands a new document to the web application; the reply goes to the
-// results file.
+// Hands a new document to the web application: its path, name, modification
+// date and time and dealer site, each value percent-encoded where it holds
+// "%", "&" or "="; the reply goes to the results file. A spool file whose
+// modification time cannot be read raises a Failure and sends nothing.
 void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument& doc,
                        const std::string& baseAddress);
 

@@ -1,6 +1,8 @@
 // The one HTTP client of the window, over libcurl: GET only, cookies kept in
-// memory for the process, redirects not followed, no proxy, connect and
-// transfer time-outs. Every failure raises HttpFailure.
+// memory for the process, redirects not followed, no proxy whatever the
+// environment says, no authentication, connect and transfer time-outs.
+// Every failure raises HttpFailure: a status outside 2xx with the reply's
+// status line, anything else with libcurl's error text.
 #pragma once
 
 #include <memory>
@@ -16,14 +18,20 @@ class HttpFailure : public std::runtime_error {
 
 class HttpClient {
  public:
+  // A silent server must not hang the window for ever.
+  static constexpr long kConnectTimeoutMs = 10'000;
+  static constexpr long kTransferTimeoutMs = 60'000;
+
   HttpClient();
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The reply body as received. A status outside 2xx raises with the status
-  // line; a transport error with libcurl's text.
+  // The reply body as received. Every "\" of the url is sent as "/".
   std::string Get(const std::string& url, const std::string& contentType);
+
+  // Both in milliseconds; the transfer time-out covers the whole request.
+  void SetTimeouts(long connectMs, long transferMs);
 
   struct Impl;
 

@@ -1,0 +1,403 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/Locations.h"
+#include "support/Files.h"
+#include "support/HttpServer.h"
+#include "web/Exchange.h"
+#include "web/HttpClient.h"
+
+namespace scan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HttpServer;
+using test::Reply;
+
+constexpr char kPrevious[] = "previous reply";
+
+struct RecordingLabel : StatusLabel {
+  std::string text = "...";
+  std::vector<std::string> history;
+  void SetStatusText(const std::string& t) override {
+    text = t;
+    history.push_back(t);
+  }
+};
+
+// Sets an environment variable while it lives.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+    if (name_ == "TZ") tzset();
+  }
+  ~EnvVar() {
+    if (saved_) {
+      setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+    if (name_ == "TZ") tzset();
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
+std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+void SetModified(const std::string& path, std::time_t t) {
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+class WebExchange : public ::testing::Test {
+ protected:
+  void SetUp() override { test::WriteFile(results_, kPrevious); }
+  void TearDown() override { SetClockForTests({}); }
+
+  // The target the server saw for the one request made.
+  std::string OnlyTarget() const {
+    const auto requests = server_.Requests();
+    EXPECT_EQ(requests.size(), 1u);
+    return requests.empty() ? std::string() : requests[0].target;
+  }
+
+  test::ScratchHome home_;
+  HttpServer server_;
+  HttpClient http_;
+  RecordingLabel label_;
+  const std::string results_ = ResultsFile();
+  const std::string prefix_ = "/drevikBin/drevik.dll/";
+};
+
+TEST_F(WebExchange, ReportsTheWorkedExampleWithTheExactRequest) {
+  // 13:32:08 UTC is 14:32:08 in Paris in March: the date and time are local.
+  const EnvVar tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  const std::string path = home_.home() + "/projects/drevik/data/spool/NORD-2/0412.spl";
+  test::WriteFile(path, "printed\r\n");
+  std::tm utc{};
+  utc.tm_year = 2008 - 1900;
+  utc.tm_mon = 2;
+  utc.tm_mday = 5;
+  utc.tm_hour = 13;
+  utc.tm_min = 32;
+  utc.tm_sec = 9;  // an odd second is kept to two seconds, rounded down
+  SetModified(path, timegm(&utc));
+  server_.Queue(Reply::Text("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\r\n<r>ok</r>"));
+
+  SpoolDocument doc;
+  doc.SpoolPath = path;
+  doc.sFichier = "0412.spl";
+  doc.TypeDMS = "1";
+  doc.Site = "NORD";
+  ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const test::RecordedRequest& r = requests[0];
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.version, "HTTP/1.1");
+  EXPECT_EQ(r.target, prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + path +
+                          "&FileName=0412.spl&PrintDate=05/03/2008&PrintTime=14:32:08&Site=NORD");
+  EXPECT_EQ(r.Header("Accept"), "text/html, */*");
+  EXPECT_EQ(r.Header("Content-Type"), "text/html");
+  EXPECT_FALSE(r.HasHeader("Authorization"));
+  EXPECT_FALSE(r.HasHeader("Cookie"));
+  EXPECT_EQ(test::ReadFile(results_), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>ok</r>");
+  EXPECT_EQ(label_.history, std::vector<std::string>{"try"});
+}
+
+TEST_F(WebExchange, ReportedSiteFollowsTheLayout) {
+  const std::string path = home_.home() + "/projects/drevik/data/spool/x/0412.spl";
+  test::WriteFile(path, "printed\r\n");
+  struct Case {
+    const char* typeDMS;
+    const char* site;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"2", "NORD", "TORVANE-OR"},
+      {"2", "", "TORVANE-OR"},
+      {"1", "", ".."},
+      {"1", "nord", "NORD"},
+      {"1", "sud-\xE9st", "SUD-\xE9ST"},  // only a to z become capitals
+      {"1", "a&b=c%", "A%26B%3DC%25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typeDMS) + " " + c.site);
+    server_.ClearRequests();
+    SpoolDocument doc;
+    doc.SpoolPath = path;
+    doc.sFichier = "0412.spl";
+    doc.TypeDMS = c.typeDMS;
+    doc.Site = c.site;
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    const std::string target = OnlyTarget();
+    const size_t at = target.find("&Site=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(target.substr(at + 6), c.sent);
+  }
+}
+
+TEST_F(WebExchange, PathWithReservedCharactersCannotChangeTheQuery) {
+  const std::string folder = home_.home() + "/projects/drevik/data/spool/A B#1+2&x=y%";
+  const std::string name = "N&=+ #.spl";
+  test::WriteFile(folder + "/" + name, "printed\r\n");
+  SetModified(folder + "/" + name, LocalTimeT(2024, 1, 15, 9, 5, 4));
+
+  SpoolDocument doc;
+  doc.SpoolPath = folder + "/" + name;
+  doc.sFichier = name;
+  doc.TypeDMS = "1";
+  ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+
+  const std::string sentFolder = home_.home() + "/projects/drevik/data/spool/A%20B%231%2B2%26x%3Dy%25";
+  const std::string sentName = "N%26%3D%2B%20%23.spl";
+  EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + sentFolder + "/" +
+                              sentName + "&FileName=" + sentName +
+                              "&PrintDate=15/01/2024&PrintTime=09:05:04&Site=..");
+}
+
+TEST_F(WebExchange, SpoolFileGoneRaisesAndSendsNothing) {
+  SpoolDocument doc;
+  doc.SpoolPath = home_.home() + "/projects/drevik/data/spool/gone.spl";
+  doc.sFichier = "gone.spl";
+  doc.TypeDMS = "1";
+  try {
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    FAIL() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + doc.SpoolPath + "\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  EXPECT_EQ(label_.text, "...");
+}
+
+TEST_F(WebExchange, RepeatsWhileTheReplyIsATimeOutAndWritesTheFifth) {
+  server_.Queue(Reply::Text("<r>WAIT_TIMEOUT</r>"));
+  server_.Queue(Reply::Text("<r><![CDATA[timeout]]></r>"));
+  server_.Queue(Reply::Text("<r>wait_timeout</r>"));
+  server_.Queue(Reply::Text("<r><![CDATA[Wait_TimeOut]]></r>"));
+  server_.Queue(Reply::Text("<r>fifth WAIT_TIMEOUT</r>"));
+  server_.Queue(Reply::Text("<r>never asked</r>"));
+
+  const auto start = std::chrono::steady_clock::now();
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 5u);
+  for (const auto& r : requests) EXPECT_EQ(r.target, prefix_ + "ReportSPL?GetXml=1");
+  EXPECT_EQ(test::ReadFile(results_), "<r>fifth WAIT_TIMEOUT</r>");
+  EXPECT_EQ(label_.history, std::vector<std::string>(5, "try"));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(4 * 250));
+}
+
+TEST_F(WebExchange, ReplyAfterATimeOutIsWritten) {
+  server_.Queue(Reply::Text("TIMEOUT? <![CDATA[TIMEOUT]]>"));
+  server_.Queue(Reply::Text("<r>done</r>"));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  EXPECT_EQ(server_.RequestCount(), 2u);
+  EXPECT_EQ(test::ReadFile(results_), "<r>done</r>");
+  EXPECT_EQ(label_.text, "try");
+}
+
+TEST_F(WebExchange, FailureAfterATimeOutWritesNothing) {
+  server_.Queue(Reply::Text("<r>WAIT_TIMEOUT</r>"));
+  server_.Queue(Reply::Text("oops", 500));
+  server_.Queue(Reply::Text("<r>never asked</r>"));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  EXPECT_EQ(server_.RequestCount(), 2u);
+  EXPECT_EQ(test::ReadFile(results_), kPrevious);
+  EXPECT_EQ(label_.history,
+            (std::vector<std::string>{"try", "try", "Exception : HTTP/1.1 500 Internal Server Error"}));
+}
+
+TEST_F(WebExchange, FailedRequestsShowInTheLabelWriteNothingAndAreNotRepeated) {
+  const test::RefusingPort refusing;
+  struct Case {
+    const char* name;
+    std::optional<Reply> reply;  // none: the refused port
+    std::string label;           // the whole text, or its start when prefixOnly
+    bool prefixOnly;
+  };
+  const std::vector<Case> cases = {
+      {"not found", Reply::Text("<r>gone</r>", 404), "Exception : HTTP/1.1 404 Not Found", false},
+      {"redirect", Reply::Redirect(server_.BaseAddress() + "elsewhere"),
+       "Exception : HTTP/1.1 302 Found", false},
+      {"moved", Reply::Redirect(server_.BaseAddress() + "elsewhere", 301),
+       "Exception : HTTP/1.1 301 Moved Permanently", false},
+      {"challenge", [] {
+         Reply r = Reply::Text("", 401);
+         r.headers.emplace_back("WWW-Authenticate", "Basic realm=\"drevik\"");
+         return r;
+       }(),
+       "Exception : HTTP/1.1 401 Unauthorized", false},
+      {"refused", std::nullopt, "Exception : Failed to connect to 127.0.0.1 port", true},
+      {"never answers", Reply::Never(), "Exception : Operation timed out", true},
+  };
+  http_.SetTimeouts(2000, 300);
+  server_.SetFallback(Reply::Text("<r>a repeat</r>"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.ClearRequests();
+    label_.history.clear();
+    std::string base = refusing.BaseAddress();
+    if (c.reply) {
+      server_.Queue(*c.reply);
+      base = server_.BaseAddress();
+    }
+    EXPECT_NO_THROW(FetchUrlToFile(http_, label_, base + "ReportSPL?GetXml=1", results_));
+    EXPECT_EQ(server_.RequestCount(), c.reply ? 1u : 0u);
+    ASSERT_EQ(label_.history.size(), 2u);
+    EXPECT_EQ(label_.history[0], "try");
+    if (c.prefixOnly) {
+      EXPECT_EQ(label_.text.rfind(c.label, 0), 0u) << label_.text;
+    } else {
+      EXPECT_EQ(label_.text, c.label);
+    }
+    EXPECT_EQ(test::ReadFile(results_), kPrevious);
+  }
+}
+
+TEST_F(WebExchange, SlowReplyWithinTheTimeOutsIsWritten) {
+  http_.SetTimeouts(2000, 3000);
+  server_.Queue(Reply::Slow("<r>late</r>", 400));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  EXPECT_EQ(test::ReadFile(results_), "<r>late</r>");
+  EXPECT_EQ(label_.text, "try");
+}
+
+TEST_F(WebExchange, CookieSetByOneReplyIsSentWithTheNext) {
+  server_.Queue(Reply::WithCookie("<r>1</r>", "ASPSESSION=abc123; Path=/"));
+  server_.Queue(Reply::Text("<r>2</r>"));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].HasHeader("Cookie"));
+  EXPECT_EQ(requests[1].Header("Cookie"), "ASPSESSION=abc123");
+}
+
+TEST_F(WebExchange, ProxyFromTheEnvironmentIsNotUsed) {
+  const test::RefusingPort proxy;
+  const std::string at = "http://127.0.0.1:" + std::to_string(proxy.Port());
+  const EnvVar a("http_proxy", at), b("HTTP_PROXY", at), c("ALL_PROXY", at), d("all_proxy", at);
+  const EnvVar e("no_proxy", std::nullopt), f("NO_PROXY", std::nullopt);
+  HttpClient fresh;  // proxies are read from the environment when a handle is set up
+  FetchUrlToFile(fresh, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  EXPECT_EQ(label_.text, "try");
+}
+
+TEST_F(WebExchange, AddressIsEscapedAndBackslashesSentAsSlashes) {
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "Report SPL?v=a\\b c#d+e&f=%41&g=\xE9t\xE9", results_);
+  EXPECT_EQ(OnlyTarget(), prefix_ + "Report%20SPL?v=a/b%20c%23d%2Be&f=%41&g=\xE9t\xE9");
+}
+
+TEST_F(WebExchange, ReplyIsWrittenAsReceived) {
+  struct Case {
+    std::string reply;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"no encoding named\r\n", "no encoding named\r\n"},
+      {"8859-15 and 8859-15", "8859-1 and 8859-1"},
+      {"", ""},
+      {std::string("\xE9t\xE9 8859-15\0 8859-15", 20), std::string("\xE9t\xE9 8859-1\0 8859-15", 19)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    server_.Queue(Reply::Text(c.reply));
+    FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+    EXPECT_EQ(test::ReadFile(results_), c.written);
+  }
+}
+
+TEST_F(WebExchange, FileThatCannotBeWrittenRaisesAfterTheRequest) {
+  const std::string file = home_.home() + "/missing/MotrelResults.xml";
+  try {
+    FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", file);
+    FAIL() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Impossible de cr\xE9""er le fichier \"" + file + "\". No such file or directory");
+  }
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  EXPECT_EQ(label_.text, "try");
+}
+
+// The parameter document's freshness, to two seconds in local time.
+TEST_F(WebExchange, FetchIfStaleSkipsOnlyAFreshFileWithCtrlUp) {
+  const std::time_t now = LocalTimeT(2024, 1, 15, 12, 0, 0);
+  SetClockForTests([now] { return now; });
+  const std::string file = ParametersFile();
+  constexpr long kHour = 3600;
+  server_.SetFallback(Reply::Text("<document/>"));
+  struct Case {
+    const char* name;
+    std::optional<long> age;  // seconds before now; none: no file
+    bool ctrl;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"11 hours, Ctrl up", 11 * kHour, false, false},
+      {"11 hours, Ctrl held", 11 * kHour, true, true},
+      {"13 hours", 13 * kHour, false, true},
+      {"missing", std::nullopt, false, true},
+      {"just under 12 hours", 12 * kHour - 2, false, false},
+      {"exactly 12 hours", 12 * kHour, false, true},
+      {"12 hours less one second, the same two seconds", 12 * kHour - 1, false, true},
+      {"modified in the future", -kHour, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.ClearRequests();
+    fs::remove(file);
+    if (c.age) {
+      test::WriteFile(file, "old");
+      SetModified(file, now - *c.age);
+    }
+    FetchIfStale(http_, label_, c.ctrl, server_.BaseAddress() + "ReportSPL?GetXml=1", file);
+    EXPECT_EQ(server_.RequestCount(), c.fetched ? 1u : 0u);
+    EXPECT_EQ(test::ReadFile(file), c.fetched ? "<document/>" : "old");
+  }
+}
+
+TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
+  const std::string file = ParametersFile();
+  fs::create_directories(file);
+  EXPECT_THROW(FetchIfStale(http_, label_, false, server_.BaseAddress() + "ReportSPL?GetXml=1", file),
+               Failure);
+  EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+}  // namespace
+}  // namespace scan
