@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +60,12 @@ class DialogCloser {
 
 class Window : public testing::Test {
  protected:
+  // The default spool folder exists and the parameter document is fresh, so
+  // the first activation changes no field and sends no request.
   Window() {
     WriteFile(db, "");
+    WriteFile(home.ParametersFile(), "<?xml version=\"1.0\"?><document/>");
+    std::filesystem::create_directories(home.home() + "/projects/drevik/data/spool");
     form.show();
   }
   void Point(const std::string& folder) {
@@ -235,6 +240,35 @@ TEST_F(Window, TheProgramEndsWhenTheOutermostScanIsOver) {
   QApplication::exec();
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(form.Driver().FilesScanned(), 3);
+}
+
+TEST(WindowStartUp, TheFirstActivationRunsTheStartUpWorkOnce) {
+  test::ScratchHome home;  // no spool folder: the network variants
+  const char* saved = std::getenv("ProductionHost");
+  const std::string savedHost = saved ? saved : "";
+  setenv("ProductionHost", "127.0.0.1:1", 1);  // refused at once
+  {
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(form.edtDirectory->text(), "/mnt/p/drevik/data/spoolQDS");
+    EXPECT_EQ(form.edtBaseName->text(), "/mnt/p/drevik/drevikline.db");
+    EXPECT_EQ(form.edtHost->text(), "http://127.0.0.1:1/drevikBin/drevik.dll/");
+    EXPECT_TRUE(form.LbInfoIDHttp->text().startsWith("Exception : "))
+        << form.LbInfoIDHttp->text().toStdString();
+
+    // Activated again: nothing more happens.
+    form.edtDirectory->setText("/missing");
+    QEvent again(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&form, &again);
+    EXPECT_EQ(form.edtDirectory->text(), "/missing");
+  }
+  if (saved) {
+    setenv("ProductionHost", savedHost.c_str(), 1);
+  } else {
+    unsetenv("ProductionHost");
+  }
 }
 
 TEST(WindowHome, DefaultsUnderAHomeWithAnAccent) {
