@@ -161,6 +161,87 @@ TEST_F(StorePipeline, KnownLayout2DocumentIsRewritten) {
   }
 }
 
+TEST_F(StorePipeline, KnownLayout1DocumentIsRewrittenButForDateTypeAndNumber) {
+  Office office;
+  office.InsertStoredRow("FA00000742.spl");
+  office.db->Exec(
+      "INSERT INTO tVehiclesVantel VALUES (1207, 88, 'AB123CD', 'vf1br1b0h12345678', '', NULL);"
+      "INSERT INTO tClients VALUES (88, 'Martin', 'Jean', '49100', 'Angers', '02 41 11 22 33',"
+      " '06 12 34 56 78', 'Jean.Martin@orange.fr', NULL, 'x', NULL)");
+  office.Spool("FA00000742.spl",
+               test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout1/facture-742.spl"));
+  office.Scan();
+
+  ASSERT_EQ(office.host.errors, std::vector<std::string>());
+  EXPECT_EQ(office.host.log,
+            (std::vector<std::string>{office.host.directory + "/FA00000742.spl", " 742 - 1/0"}));
+
+  const std::map<std::string, Cell> expected = {
+      {"sFichier", "FA00000742.spl"},
+      {"Site", "old"},
+      {"DateDocument", "2000-01-01"},
+      {"TypeDocument", "old"},
+      {"nDocument", "old"},
+      {"TypeDoc", StoredCode(DocumentTypeCode("FACTURE"))},
+      {"NumDoc", StoredCode(SplitDocumentNumber(" 742/1", 1))},
+      {"NumDocExt", StoredCode(SplitDocumentNumber(" 742/1", 2))},
+      {"sClient", "MONSIEUR JEAN MARTIN"},
+      {"MLItems", N},
+      {"MLExcludeSoc", N},
+      {"TypeDMS", "1"},
+      {"nOrdre", "58231"},
+      {"sCategorie", "MECA"},
+      {"sAtelier", "ANGERS"},
+      {"email", "jean.martin@orange.fr"},
+      {"nClient", "104233"},
+      {"nPolice", "POL-778812"},
+      {"nTVA", "FR12345678901"},
+      {"sConseiller", "DUPONT PIERRE"},
+      {"sType", "CLIO III"},
+      {"sMarque", "RENAULT"},
+      {"sMoteur", "K9K 1.5 DCI"},
+      {"MEC", "2006-03-12"},
+      {"DateEntree", "2009-03-12"},
+      {"sModele", "CLIO III 1.5 DCI 85 EXPRESSION"},
+      {"sCNIT", N},
+      {"sMemo",
+       "RENAULT CLIO III   VF1BR1B0H12345678   12/03/2006  K9K 1.5 DCI   AB-123-CD 12/03/09     "
+       "87 450     VN"},
+      {"sImmatriculation", "AB123CD"},
+      {"sChassis", "VF1BR1B0H12345678"},
+      {"sCP", "49100"},
+      {"sVille", "ANGERS"},
+      {"sAdresse1", "12 RUE DES LILAS"},
+      {"sAdresse2", "RESIDENCE LES PINS"},
+      {"nTelephone1", "02 41 11 22 33"},
+      {"nTelephone2", "06 12 34 56 78"},
+      {"KMS", N},  // printed with a blank inside
+      {"HT", "95.75"},
+      {"TTC", "114.52"},
+      {"MtPrestations", "45"},
+      {"MtPieces", "50.75"},
+      {"MtRemises", "0"},
+      {"idClient", "88"},
+      {"idVehVantel", "1207"},
+      {"vCheckImmat", "1"},
+      {"vCheckChassis", "1"},
+      {"vCheckIdentite", "1"},
+      {"vCheckCPVille", "1"},
+      {"vCheckTelDom", "1"},
+      {"vCheckMobile", "3"},
+      {"vCheckEmail", "2"},
+  };
+  const auto rows = office.Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  const Row& row = rows[0];
+  EXPECT_EQ(row.size(), expected.size());
+  for (const auto& [column, value] : expected) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(row.count(column));
+    EXPECT_EQ(row.at(column), value);
+  }
+}
+
 TEST_F(StorePipeline, ShortNamesAreNewOrEarlierPrints) {
   struct Case {
     const char* what;
