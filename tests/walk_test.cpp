@@ -13,6 +13,7 @@
 
 #include "app/Scanner.h"
 #include "common/Locations.h"
+#include "support/Database.h"
 #include "support/Files.h"
 #include "support/TestHost.h"
 #include "web/HttpClient.h"
@@ -321,18 +322,58 @@ TEST_F(NestedWalk, AClickThatPassesNoTestLeavesTheOuterWalkAlone) {
   EXPECT_EQ(scanner.FilesScanned(), 3);
 }
 
-// Placeholder loader on main: enable once the parameter document reader
-// has landed.
-TEST_F(Walk, DISABLED_AFileWithAHeaderEndNeedsTheParameterDocument) {
-  const std::string block = "HEAD\r\n" + std::string(30, ' ') + "\r\n" + std::string(40, ' ') +
-                            "DUPONT\r\nA1\r\nA2\r\nA3\r\n75001 PARIS\r\nTITLE\r\n";
-  Spool("a.spl", block);
-  Spool("S/b.spl");
+TEST_F(Walk, AFileWithAHeaderEndNeedsTheParameterDocument) {
+  struct Case {
+    std::string name, bytes;
+  };
+  const std::string headerEnd = "HEAD\r\n" + std::string(30, ' ');
+  const std::vector<Case> cases = {
+      {"a customer block", headerEnd + "\r\n" + std::string(40, ' ') +
+                               "DUPONT\r\nA1\r\nA2\r\nA3\r\n75001 PARIS\r\nTITLE\r\n"},
+      {"a header end and nothing after it", headerEnd},  // would end right after the load
+  };
+  const std::string missing =
+      "TXMLCursor.Load FileName[" + ParametersFile() + "] does not exists\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.errors.clear();
+    Spool("a.spl", c.bytes);
+    Spool("S/b.spl");
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.log, Lines{root / "a.spl"});
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].substr(0, missing.size()), missing);
+    EXPECT_EQ(scanner.FilesScanned(), 0);
+  }
+}
+
+// The listed line counts documents listed so far and files returned before
+// this one, over every scan of the process; a new document passes the gate
+// only when new documents are asked for.
+TEST_F(Walk, ListedLinesCountAcrossFilesAndScans) {
+  WriteFile(ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
+  test::Database database(db);
+  const std::string sale =
+      test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
+  Spool("a.spl");
+  Spool("S/VO00023074.spl", sale);
+  const std::string known = root / "S/VO00023074.spl";
+
+  // New, and not asked for: walked and counted, not listed.
   scanner.BtnScanFilesClick();
-  EXPECT_EQ(host.log, Lines{root / "a.spl"});
-  EXPECT_EQ(host.errors,
-            Lines{"TXMLCursor.Load FileName[" + ParametersFile() + "] does not exists"});
-  EXPECT_EQ(scanner.FilesScanned(), 0);
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known}));
+  EXPECT_EQ(scanner.FilesScanned(), 2);
+  EXPECT_EQ(scanner.DocumentsListed(), 0);
+
+  // Known: listed whatever the check box says.
+  database.Exec("INSERT INTO SPL_DOCS (sFichier) VALUES ('VO00023074.spl')");
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known, "23074 - 1/3"}));
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known, "23074 - 2/5"}));
+  EXPECT_EQ(scanner.FilesScanned(), 6);
+  EXPECT_EQ(scanner.DocumentsListed(), 2);
+  EXPECT_TRUE(host.errors.empty());
 }
 
 }  // namespace
