@@ -54,6 +54,7 @@ TEST(SplitDocumentNumber, Table) {
       {"1234/FACTURE N\xF8 5678", "1234", "5678"},
       {"1234/ FACTURE No 5678", "1234", "5678"},
       {"1234/REF FACTURE N\xF8 5678", "1234", "5678"},
+      {"1234/FACTURE N\xF8" "5678", "1234", "5678"},
       {"742/A", "742", ""},
       {"A12/3", "", "3"},
       // Without "/", " N" separates; part 2 then begins with the "N".

@@ -205,6 +205,20 @@ TEST_F(Layout1, EmailFromItsTwoPlaces) {
       At({{18, "AUTRE"}, {58, "marie@free.fr"}}),
   });
   EXPECT_EQ(doc.email, "");
+
+  // A line with 16 blanks in front is not that line; column 57 is not read.
+  const SpoolDocument sixteen = WithLabels({
+      At({{1, "NUMERO D'ORDRE : 58231"}}),
+      At({{17, "REMARQUE"}, {57, "x@y.fr"}}),
+      At({{18, "AUTRE"}, {57, "|marie@free.fr"}}),
+  });
+  EXPECT_EQ(sixteen.email, "marie@free.fr");
+
+  // The order group fills its 40 columns right up to the address.
+  const SpoolDocument full =
+      WithLabels({"NUMERO D'ORDRE : 58231 MECA/" + std::string(28, 'W') + "jean@orange.fr"});
+  EXPECT_EQ(full.sAtelier, std::string(28, 'W'));
+  EXPECT_EQ(full.email, "jean@orange.fr");
 }
 
 TEST_F(Layout1, EmailExclusionByPrefix) {
@@ -257,6 +271,7 @@ TEST_F(Layout1, CustomerPolicyAndVat) {
       // " N" is taken wherever it first stands.
       {"104 NORD TVA CLIENT : FR9", "104", ": FR9"},
       {"104233 N\xF8 TVA CLIENT :", "104233", ""},
+      {"104233 N\xF8 TVA CLIENT :FR9", "104233", "FR9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
@@ -302,6 +317,14 @@ TEST_F(Layout1, Telephones) {
     EXPECT_EQ(doc.nTelephone1, c.home);
     EXPECT_EQ(doc.nTelephone2, c.mobile);
   }
+
+  // The customer group fills its 40 columns right up to the number.
+  const SpoolDocument full = WithLabels(
+      {"NUMERO CLIENT  : 104233 N\xF8 TVA CLIENT : FR12345678901234" "0612345678"});
+  EXPECT_EQ(full.nClient, "104233");
+  EXPECT_EQ(full.nTVA, "FR12345678901234");
+  EXPECT_EQ(full.nTelephone1, "");
+  EXPECT_EQ(full.nTelephone2, "0612345678");
 }
 
 TEST_F(Layout1, Adviser) {
@@ -363,6 +386,9 @@ TEST_F(Layout1, RegistrationGroup) {
       {"M10ABCDE1234", "", "", "M10ABCDE1234"},
       {"AB-12-34-56-78", "", "", "AB12345678"},
       {"AB-123-CD 31/02/09", "", "AB123CD", "31/02/09"},
+      // Day first: a day above 12 is a date, a month above 12 is not.
+      {"AB-123-CD 25/12/09", "25/12/09", "AB123CD", ""},
+      {"AB-123-CD 12/25/09", "", "AB123CD", "12/25/09"},
       {"", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -393,6 +419,15 @@ TEST_F(Layout1, VehicleLineColumns) {
       {"column 39 belongs to nothing", At({{20, "VF3"}, {39, "Z12/03/2006"}}), "", "", "VF3",
        "12/03/2006", "", "", ""},
       {"make columns blank", At({{10, "CLIO III"}}), "", "CLIO III", "", "", "", "", ""},
+      {"make column 8", At({{8, "X CLIO"}}), "X", "CLIO", "", "", "", "", ""},
+      {"column 9 is past the make columns", At({{9, "CLIO III"}}), "", "CLIO III", "", "", "", "",
+       ""},
+      // Every field up to its last column, nothing blank between them.
+      {"every column filled",
+       "ABCDEFGHIJKLMNOPQRS1234567890123456789#MEC456789012ENGINE89012345A-------------------BCD"
+       "KMS4567890#END",
+       "", "ABCDEFGHIJKLMNOPQRS", "S1234567890123456789", "MEC456789012", "ENGINE89012345", "ABCD",
+       "KMS4567890"},
       {"type without blank", "TWINGO", "", "TWINGO", "", "", "", "", ""},
       {"past column 98", At({{89, "1234567890"}, {99, "KM"}}), "", "", "", "", "", "",
        "1234567890"},
@@ -443,6 +478,9 @@ TEST_F(Layout1, FindingTheVehicleLine) {
        Lines({kTitle, kPage, kVehicle, kModel}) + std::string("\0", 1) +
            Lines({"PAGE : 2", "PEUGEOT 308", model2}),
        true, kVehicle, "CLIO III 1.5 DCI 85 EXPRESSION"},
+      {"model columns 8 to 37",
+       Lines({kTitle, kPage, kVehicle, At({{7, "#"}, {8, "MODELE"}, {37, "Z#"}})}), true, kVehicle,
+       "MODELE" + std::string(23, ' ') + "Z"},
       {"vehicle line last", Lines({kTitle, kPage, kVehicle}), true, kVehicle, ""},
       {"model line without line end", Lines({kTitle, kPage, kVehicle}) + kModel, true, kVehicle,
        ""},

@@ -96,6 +96,8 @@ TEST(ReadLayout2Fields, ReferenceText) {
       {"004512 8812 23074 1 14\\03\\2024", "004512", "14/03/2024", "", "8812", "23074"},
       {"004512 8812 23074 1 20/12/2020", "004512", "20/12/20", "", "8812", "23074"},
       {"0045", "0045", "", "", "", ""},
+      // Byte 7 already belongs to the order number.
+      {"0045128812 23074 1 14/03/2024", "004512", "14/03/24", "", "8812", "23074"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
@@ -228,6 +230,21 @@ TEST(ReadLayout2Fields, LineAfterX) {
     EXPECT_EQ(doc.sMemo, memo + "X - FACTURE" + kSign + "23074 du 14/03/24");
     EXPECT_EQ(CurrentLine(doc), c.line);
   }
+}
+
+// Every field of the vehicle line up to its last column, nothing blank
+// between them: a column read one off shows.
+TEST(ReadLayout2Fields, VehicleLineEveryColumnFilled) {
+  const std::string vehicle = "MARQUE7890" "MODELE78901" "#" "AB-123-CD-X" "CHASSIS89012345678" +
+                              std::string(20, '#') + "KMS4567890" + "#END";
+  SpoolDocument doc = AfterCustomerBlock("004512 8812 23074 1 14/03/2024",
+                                         Lines({"FACTURE", "X", "", "", " \t " + vehicle}));
+  EXPECT_TRUE(ReadLayout2Fields(doc));
+  EXPECT_EQ(doc.sMarque, "MARQUE7890");
+  EXPECT_EQ(doc.sModele, "MODELE78901");
+  EXPECT_EQ(doc.sImmatriculation, "AB123CDX");
+  EXPECT_EQ(doc.sChassis, "CHASSIS89012345678");
+  EXPECT_EQ(doc.KMS, "KMS4567890");
 }
 
 TEST(ReadLayout2Fields, BlankLineX) {

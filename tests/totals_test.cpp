@@ -116,6 +116,22 @@ TEST(ReadTotals, Table) {
            Amount1("TOTAL H.T.", "200.00") + Amount1("T.V.A.", "40.00") +
            Amount1("TOTAL T.T.C.", "240.00"),
        "200.00", "240.00", "", ""},
+      {"layout 1 amount column begins at 80", "1",
+       Row({{1, "   TOTAL DES PIECES"}, {79, "|"}, {80, "80,00"}}) + kCrLf +
+           Row({{1, "TOTAL H.T."}, {79, "|"}, {80, "200,00"}}) + kCrLf +
+           Row({{1, "T.V.A."}, {79, "|"}, {80, "40,00"}}) + kCrLf +
+           Row({{1, "TOTAL T.T.C."}, {79, "|"}, {80, "240,00"}}) + kCrLf,
+       "200.00", "240.00", "80.00", ""},
+      {"negative amounts keep their sign", "1",
+       Amount1("   TOTAL DES PRESTATIONS", "-120,00") + Amount1("TOTAL H.T.", "-200,00") +
+           Amount1("T.V.A.", "-40,00") + Amount1("TOTAL T.T.C.", "-240,00"),
+       "-200.00", "-240.00", "", "-120.00"},
+      {"layout 2 parts and labour up to their last column", "2",
+       Amount2("HT", "10.00") + Amount2("TVA", "2.00") +
+           Row({{4, "|"}, {5, "12345678,90"}, {16, "98765432,10"}, {27, "|"}, {40, "TTC"},
+                {68, "12.00"}}) +
+           kCrLf,
+       "10.00", "12.00", "12345678.90", "98765432.10"},
       {"layout 1 amount at column 68 is not read", "1",
        Amount2("HT", "10.00") + Amount2("TVA", "2.00") + Amount2("TTC", "12.00"), "", "", "", ""},
   };
