@@ -10,7 +10,8 @@
 // the gate. Then it runs the real walk and pipeline on them, without a
 // window, timing each family of stages, and then the floor: reading the
 // same files and running the same update statements through SQLite
-// directly, one transaction per known file. The work folder (a fresh one
+// directly, one transaction per known file, into a copy of the database as
+// the scan found it. The work folder (a fresh one
 // under the system's temporary folder unless --dir names one) is removed at
 // the end unless --keep is given.
 #include <fcntl.h>
@@ -397,6 +398,10 @@ int main(int argc, char** argv) {
     WriteAll(folder + "/" + FileName(i), templates[i % 2]);
     bytes += static_cast<long>(templates[i % 2].size());
   }
+  // The floor writes into a copy of the database as the scan finds it: an
+  // update that changes nothing would write nothing.
+  const std::string floorDbPath = work + "/floor.db";
+  fs::copy_file(dbPath, floorDbPath);
   // Both runs start from the same state of the disk.
   sync();
   const double setupSeconds = Since(setupStart);
@@ -451,7 +456,7 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    Database db(dbPath);
+    Database db(floorDbPath);
     Floor floor(db);
     for (size_t l = 0; l < 2; ++l) {
       floor.update[l] = db.Prepare(UpdateStatement(columns[l]));
