@@ -3,6 +3,7 @@
 #   scripts/setup.sh run        build, then open the window on the demo data
 #   scripts/setup.sh test       build, then run every test
 #   scripts/setup.sh sanitize   build under ASan+UBSan in build-asan, then run every test
+#   scripts/setup.sh fuzz       build the fuzz targets under ASan+UBSan in build-fuzz, run each
 #   scripts/setup.sh build      build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,8 +52,14 @@ case "$mode" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+  fuzz)
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLSCAN_FUZZ=ON \
+      -DSPOOLSCAN_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_parse fuzz_params
+    fuzz/run.sh build-fuzz
+    ;;
   *)
-    echo "usage: $0 build|run|test|sanitize" >&2
+    echo "usage: $0 build|run|test|sanitize|fuzz" >&2
     exit 2
     ;;
 esac
