@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), configures and builds.
-#   scripts/setup.sh run        build, then open the window on the demo data
+#   scripts/setup.sh run        build, lay the demo out in build/demo-home, open the window on it
 #   scripts/setup.sh test       build, then run every test
 #   scripts/setup.sh sanitize   build under ASan+UBSan in build-asan, then run every test
 #   scripts/setup.sh fuzz       build the fuzz targets under ASan+UBSan in build-fuzz, run each
@@ -41,7 +41,18 @@ case "$mode" in
     ;;
   run)
     configure_and_build build
-    exec build/spoolscan
+    # The demo, laid out afresh under a scratch home inside the build tree:
+    # the window's defaults then point at it, never at the user's own home.
+    demo="$PWD/build/demo-home"
+    drevik="$demo/projects/drevik"
+    rm -rf "$demo"
+    mkdir -p "$drevik/data"
+    cp -R tests/data/corpus/spool "$drevik/data/spool"
+    sqlite3 "$drevik/drevikline.db" < schema/spool.sql
+    sqlite3 "$drevik/drevikline.db" < tests/data/corpus/demo.sql
+    cp tests/data/corpus/MotrelParams.xml "$drevik/MotrelParams.xml"
+    echo "Demo data in $drevik"
+    HOME="$demo" exec build/spoolscan
     ;;
   test)
     configure_and_build build
