@@ -27,6 +27,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST(FindPairInBody, FollowsPageLinesAndTheFirstOccurrence) {
   const std::string nul(1, '\0');
+  const std::string pair = "VIDANGE moteur";
   struct Case {
     const char* name;
     std::string body;
@@ -34,8 +35,8 @@ TEST(FindPairInBody, FollowsPageLinesAndTheFirstOccurrence) {
     bool found;
   };
   const std::vector<Case> cases = {
-      {"line 30 of the first page", Lines(Concat(Filler(29), {"VIDANGE moteur"})), "VIDANGE", "moteur",
-       false},
+      {"line 30 of the first page", Lines(Concat(Filler(29), {"VIDANGE moteur"})), "VIDANGE",
+       "moteur", false},
       {"line 31", Lines(Concat(Filler(30), {"VIDANGE moteur"})), "VIDANGE", "moteur", true},
       {"line 1", Lines({"VIDANGE moteur"}), "VIDANGE", "moteur", false},
       {"the two texts on different lines", Lines(Concat(Filler(30), {"VIDANGE", "moteur"})),
@@ -49,7 +50,8 @@ TEST(FindPairInBody, FollowsPageLinesAndTheFirstOccurrence) {
       {"overlapping the other way round", Lines(Concat(Filler(30), {"--AB--"})), "B", "A", false},
       {"the same text twice needs two occurrences", Lines(Concat(Filler(30), {"AB"})), "AB", "AB",
        false},
-      {"the same text twice, two occurrences", Lines(Concat(Filler(30), {"ABAB"})), "AB", "AB", true},
+      {"the same text twice, two occurrences", Lines(Concat(Filler(30), {"ABAB"})), "AB", "AB",
+       true},
       {"an empty left text", Lines(Concat(Filler(30), {"VIDANGE moteur"})), "", "moteur", false},
       {"an empty right text", Lines(Concat(Filler(30), {"VIDANGE moteur"})), "VIDANGE", "", false},
       {"the last line without its line end", Lines(Filler(31)) + "VIDANGE moteur", "VIDANGE",
@@ -63,14 +65,14 @@ TEST(FindPairInBody, FollowsPageLinesAndTheFirstOccurrence) {
        Lines(Concat(Concat(Filler(62), {"\f"}), Concat(Filler(30), {"VIDANGE moteur"}))), "VIDANGE",
        "moteur", true},
       {"a form feed in the middle of a line ends the page too",
-       Lines(Concat(Concat(Filler(40), {"end \f of page"}), Concat(Filler(29), {"VIDANGE moteur"}))),
+       Lines(Concat(Concat(Filler(40), {"end \f of page"}), Concat(Filler(29), {pair}))),
        "VIDANGE", "moteur", false},
-      {"a short first page", Lines(Concat(Concat(Filler(5), {"\f"}), Concat(Filler(30), {"VIDANGE moteur"}))),
+      {"a short first page", Lines(Concat(Concat(Filler(5), {"\f"}), Concat(Filler(30), {pair}))),
        "VIDANGE", "moteur", true},
       {"a bare line feed does not end a line",
        Lines(Filler(29)) + "filler\nVIDANGE moteur\r\n", "VIDANGE", "moteur", false},
       {"a NUL byte before the line hides it",
-       Lines(Concat(Concat(Filler(10), {"nul " + nul + " here"}), Concat(Filler(30), {"VIDANGE moteur"}))),
+       Lines(Concat(Concat(Filler(10), {"nul " + nul + " here"}), Concat(Filler(30), {pair}))),
        "VIDANGE", "moteur", false},
       {"a NUL byte in the line itself",
        Lines(Concat(Filler(30), {"VIDANGE moteur " + nul})), "VIDANGE", "moteur", false},
@@ -111,7 +113,8 @@ class Parameters {
  public:
   Parameters(const std::vector<Item>& items, const std::vector<std::string>& categories,
              const std::vector<Workshop>& workshops, const std::vector<std::string>& words) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document>\n<ListMotrelSearchS>\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<document>\n<ListMotrelSearchS>\n";
     for (const Item& i : items) {
       xml += "<ListMotrelSearch><AbbrInfo>" + Escaped(i.abbr) + "</AbbrInfo><LibelleInfo>" +
              Escaped(i.label) + "</LibelleInfo></ListMotrelSearch>\n";
@@ -146,7 +149,8 @@ std::string Body(const std::vector<std::string>& lines) { return Lines(Concat(Fi
 TEST(SearchLoyaltyItems, FindsTheListedItemsOfTheWorkshop) {
   const std::vector<Item> garage = {
       {"AM", "AMORTISSEUR;AV"}, {"MEC", "MECANIQUE;heure"}, {"PNEU", "PNEU;195"}};
-  const std::string garageBody = Body({"AMORTISSEUR AVANT", "PNEU 195/65 R15", "MECANIQUE 2 heures"});
+  const std::string garageBody =
+      Body({"AMORTISSEUR AVANT", "PNEU 195/65 R15", "MECANIQUE 2 heures"});
   struct Case {
     const char* name;
     const char* MLItems;
@@ -166,14 +170,17 @@ TEST(SearchLoyaltyItems, FindsTheListedItemsOfTheWorkshop) {
       {"category compared exactly", "", garage, {"apv"}, {}, garageBody},
       {"workshop not listed: no filter", "AM;MEC;PNEU", garage, {"APV"}, {{"Carrosserie", "C"}},
        garageBody},
-      {"workshop x: no filter", "AM;MEC;PNEU", garage, {"APV"}, {{"Atelier Meca", "x"}}, garageBody},
-      {"workshop X: no filter", "AM;MEC;PNEU", garage, {"APV"}, {{"Atelier Meca", "X"}}, garageBody},
+      {"workshop x: no filter", "AM;MEC;PNEU", garage, {"APV"}, {{"Atelier Meca", "x"}},
+       garageBody},
+      {"workshop X: no filter", "AM;MEC;PNEU", garage, {"APV"}, {{"Atelier Meca", "X"}},
+       garageBody},
       {"workshop with an empty abbreviation: no filter", "AM;MEC;PNEU", garage, {"APV"},
        {{"Atelier Meca", ""}}, garageBody},
       {"the first listed row of the workshop counts", "PNEU", garage, {"APV"},
        {{"Atelier Meca", "PN"}, {"Atelier Meca", "x"}}, garageBody},
-      {"filter in either letter case", "am;Mec", {{"am", "AMORTISSEUR;AV"}, {"Mec", "MECANIQUE;heure"}},
-       {"APV"}, {{"Atelier Meca", "M"}}, garageBody},
+      {"filter in either letter case", "am;Mec",
+       {{"am", "AMORTISSEUR;AV"}, {"Mec", "MECANIQUE;heure"}}, {"APV"}, {{"Atelier Meca", "M"}},
+       garageBody},
       {"rows in document order whatever the lines' order", "B;A",
        {{"B", "SECOND;x"}, {"A", "FIRST;y"}}, {"APV"}, {}, Body({"FIRST y", "SECOND x"})},
       {"the same abbreviation twice", "A;A", {{"A", "FIRST;y"}, {"A", "FIRST;y"}}, {"APV"}, {},
@@ -193,7 +200,8 @@ TEST(SearchLoyaltyItems, FindsTheListedItemsOfTheWorkshop) {
       {"a pair only in lines 1 to 30 is not found", "", {{"A", "FIRST;y"}}, {"APV"}, {},
        Lines(Concat({"FIRST y"}, Filler(40)))},
       {"layout 2: an empty workshop selects the row with an empty name", "PNEU", garage,
-       {"Vehicules"}, {{"", "pneu"}, {"Atelier Meca", "m"}}, garageBody, "FACTURE", "Vehicules", ""},
+       {"Vehicules"}, {{"", "pneu"}, {"Atelier Meca", "m"}}, garageBody, "FACTURE", "Vehicules",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,7 +87,8 @@ TEST(ParameterDocument, EveryUnreadableFileFailsWithTheMalformedOpening) {
     EXPECT_NE(message.find(" in \"" + path + "\"\r\n"), std::string::npos) << message;
     // Four parts: opening, position, source text, reason.
     size_t breaks = 0;
-    for (size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at + 2))
+    for (size_t at = message.find("\r\n"); at != std::string::npos;
+         at = message.find("\r\n", at + 2))
       ++breaks;
     EXPECT_EQ(breaks, 3u) << message;
     EXPECT_NE(message.substr(message.rfind("\r\n") + 2), "") << message;
@@ -146,8 +147,9 @@ TEST(ParameterDocument, AnotherRootOrMissingListsReadEmpty) {
        "<parameters><ListExcludeMailS><ListExcludeMail><ExclMail>a</ExclMail></ListExcludeMail>"
        "</ListExcludeMailS></parameters>"},
       {"no lists", "<document/>"},
-      {"namespaced", "<document xmlns=\"urn:x\"><ListExcludeSocS><ListExcludeSoc><ExclSoc>a"
-                     "</ExclSoc></ListExcludeSoc></ListExcludeSocS></document>"},
+      {"namespaced",
+       "<document xmlns=\"urn:x\"><ListExcludeSocS><ListExcludeSoc><ExclSoc>a"
+       "</ExclSoc></ListExcludeSoc></ListExcludeSocS></document>"},
   };
   TempDir dir;
   for (const auto& [name, xml] : cases) {
@@ -230,9 +232,8 @@ TEST(ParameterDocument, ValuesCrossTheCodePage) {
             "a</ExclSoc>"
             "</ListExcludeSoc></ListExcludeSocS></document>");
   auto iso = LoadParameterDocument(dir / "iso.xml");
-  EXPECT_EQ(Column(SelectExcludedCompanies(*iso), "ExclSoc"),
-            (Strings{"SOCI\xC9T\xC9 \xC0 \xE7"
-                     "a"}));
+  EXPECT_EQ(Column(SelectExcludedCompanies(*iso), "ExclSoc"), (Strings{"SOCI\xC9T\xC9 \xC0 \xE7"
+                                                                       "a"}));
   EXPECT_FALSE(SelectCategoriesEqual(*iso, "V\xE9hicules").Eof());
   EXPECT_TRUE(SelectCategoriesEqual(*iso, "Vehicules").Eof());
 
@@ -257,9 +258,9 @@ TEST(ParameterDocument, CursorsSelectFromTheirNode) {
   ASSERT_FALSE(lists.Eof());
   EXPECT_EQ(Column(lists.Select("ListCategorie[n = 2 or n = 1]"), "sCate"),
             (Strings{"MECA", "L'ATELIER"}));
-  EXPECT_EQ(Column(lists.Select("/document/ListAtelierS/ListAtelier[AbbrInfo = 'x']"),
-                   "LibelleInfo"),
-            (Strings{"TOUS"}));
+  EXPECT_EQ(
+      Column(lists.Select("/document/ListAtelierS/ListAtelier[AbbrInfo = 'x']"), "LibelleInfo"),
+      (Strings{"TOUS"}));
   lists.Next();
   ASSERT_FALSE(lists.Eof());
   EXPECT_EQ(lists.Select("ListAtelier").ChildText("AbbrInfo"), "ANG");
@@ -356,8 +357,9 @@ TEST(ParameterDocument, EntityBombsFailWithoutEatingMemory) {
     for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
     laughs += "\">\n";
   }
-  laughs += "]>\n<document><ListExcludeMailS><ListExcludeMail><ExclMail>&l9;</ExclMail>"
-            "</ListExcludeMail></ListExcludeMailS></document>\n";
+  laughs +=
+      "]>\n<document><ListExcludeMailS><ListExcludeMail><ExclMail>&l9;</ExclMail>"
+      "</ListExcludeMail></ListExcludeMailS></document>\n";
 
   // One large entity referenced many times: the parser's own checks let it
   // through, and reading the value would expand it to a gigabyte.
@@ -402,9 +404,7 @@ TEST(ParameterDocument, ModestInternalEntitiesExpand) {
 }
 
 // A spool file with a header end and nothing else of interest.
-std::string WithHeaderEnd() {
-  return "GARAGE\r\n" + std::string(30, ' ') + "\r\n";
-}
+std::string WithHeaderEnd() { return "GARAGE\r\n" + std::string(30, ' ') + "\r\n"; }
 
 TEST(ParameterDocument, MissingFileEndsTheScanAtTheFirstFileWithAHeaderEnd) {
   test::ScratchHome home;

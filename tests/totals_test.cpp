@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -12,6 +10,7 @@
 #include "app/Scanner.h"
 #include "support/Database.h"
 #include "support/Files.h"
+#include "support/HttpServer.h"
 #include "support/TestHost.h"
 #include "web/HttpClient.h"
 
@@ -239,14 +238,15 @@ TEST(ParseDocumentTitle, InvoiceToLogText) {
 }
 
 // The log line of a listed document carries its number, read through the
-// whole pipeline from a spool folder, for both layouts.
+// whole pipeline from a spool folder, for both layouts: real parameter file,
+// database made from the shipped schema, a local web application.
 class ListedDocument : public ::testing::Test {
  protected:
   void SetUp() override {
     test::WriteFile(home.ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
     host.directory = home.home() + "/projects/drevik/data/spool";
-    host.baseName = home.home() + "/projects/drevik/drevikline.db";
-    db = std::make_unique<test::Database>(host.baseName);
+    host.baseName = database.path();
+    host.host = web.BaseAddress();
     host.newDocuments = true;
   }
 
@@ -260,16 +260,45 @@ class ListedDocument : public ::testing::Test {
   }
 
   test::ScratchHome home;
+  test::Database database{home.home() + "/projects/drevik/drevikline.db"};
+  test::HttpServer web;
   test::TestHost host;
-  std::unique_ptr<test::Database> db;
 };
+
+std::string Layout2Invoice() {
+  return test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
+}
 
 TEST_F(ListedDocument, Layout2) {
   const std::string path = host.directory + "/facture_vo_23074.spl";
-  const std::vector<std::string> log =
-      Scan("facture_vo_23074.spl",
-           test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl"));
+  const std::vector<std::string> log = Scan("facture_vo_23074.spl", Layout2Invoice());
   EXPECT_EQ(log, (std::vector<std::string>{path, "23074 - 1/0"}));
+  // Handed to the web application as a new document.
+  EXPECT_EQ(web.RequestCount(), 1u);
+}
+
+// A known layout "2" document gets its type, number and date rewritten
+// from the title.
+TEST_F(ListedDocument, Layout2Known) {
+  database.Insert("SPL_DOCS", {{"sFichier", "facture_vo_23074.spl"}, {"TypeDMS", "2"}});
+  const std::vector<std::string> log = Scan("facture_vo_23074.spl", Layout2Invoice());
+  EXPECT_EQ(log.back(), "23074 - 1/0");
+  EXPECT_EQ(web.RequestCount(), 0u);
+  const std::vector<test::Row> rows = database.Rows(
+      "SELECT TypeDocument, nDocument, TypeDoc, NumDoc, NumDocExt, DateDocument, HT, TTC,"
+      " MtPieces, MtPrestations FROM SPL_DOCS");
+  ASSERT_EQ(rows.size(), 1u);
+  const test::Row& row = rows[0];
+  EXPECT_EQ(row.at("TypeDocument"), test::Cell("FACTURE"));
+  EXPECT_EQ(row.at("nDocument"), test::Cell("23074"));
+  EXPECT_EQ(row.at("TypeDoc"), test::Cell("1"));
+  EXPECT_EQ(row.at("NumDoc"), test::Cell("23074"));
+  EXPECT_EQ(row.at("NumDocExt"), test::Cell());
+  EXPECT_EQ(row.at("DateDocument"), test::Cell("2024-03-14"));
+  EXPECT_EQ(row.at("HT"), test::Cell("15250"));
+  EXPECT_EQ(row.at("TTC"), test::Cell("18300"));
+  EXPECT_EQ(row.at("MtPieces"), test::Cell("250"));
+  EXPECT_EQ(row.at("MtPrestations"), test::Cell("0"));
 }
 
 TEST_F(ListedDocument, Layout1) {

@@ -130,7 +130,8 @@ TEST_F(WebExchange, ReportsTheWorkedExampleWithTheExactRequest) {
   EXPECT_EQ(r.Header("Content-Type"), "text/html");
   EXPECT_FALSE(r.HasHeader("Authorization"));
   EXPECT_FALSE(r.HasHeader("Cookie"));
-  EXPECT_EQ(test::ReadFile(results_), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>ok</r>");
+  EXPECT_EQ(test::ReadFile(results_),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>ok</r>");
   EXPECT_EQ(label_.history, std::vector<std::string>{"try"});
 }
 
@@ -178,10 +179,11 @@ TEST_F(WebExchange, PathWithReservedCharactersCannotChangeTheQuery) {
   doc.TypeDMS = "1";
   ReportNewDocument(http_, label_, doc, server_.BaseAddress());
 
-  const std::string sentFolder = home_.home() + "/projects/drevik/data/spool/A%20B%231%2B2%26x%3Dy%25";
+  const std::string sentFolder =
+      home_.home() + "/projects/drevik/data/spool/A%20B%231%2B2%26x%3Dy%25";
   const std::string sentName = "N%26%3D%2B%20%23.spl";
-  EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + sentFolder + "/" +
-                              sentName + "&FileName=" + sentName +
+  EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + sentFolder +
+                              "/" + sentName + "&FileName=" + sentName +
                               "&PrintDate=15/01/2024&PrintTime=09:05:04&Site=..");
 }
 
@@ -194,7 +196,8 @@ TEST_F(WebExchange, SpoolFileGoneRaisesAndSendsNothing) {
     ReportNewDocument(http_, label_, doc, server_.BaseAddress());
     FAIL() << "no failure";
   } catch (const Failure& e) {
-    EXPECT_NE(std::string(e.what()).find("\"" + doc.SpoolPath + "\""), std::string::npos) << e.what();
+    const std::string message = e.what();
+    EXPECT_NE(message.find("\"" + doc.SpoolPath + "\""), std::string::npos) << message;
   }
   EXPECT_EQ(server_.RequestCount(), 0u);
   EXPECT_EQ(label_.text, "...");
@@ -237,7 +240,8 @@ TEST_F(WebExchange, FailureAfterATimeOutWritesNothing) {
   EXPECT_EQ(server_.RequestCount(), 2u);
   EXPECT_EQ(test::ReadFile(results_), kPrevious);
   EXPECT_EQ(label_.history,
-            (std::vector<std::string>{"try", "try", "Exception : HTTP/1.1 500 Internal Server Error"}));
+            (std::vector<std::string>{"try", "try",
+                                      "Exception : HTTP/1.1 500 Internal Server Error"}));
 }
 
 TEST_F(WebExchange, FailedRequestsShowInTheLabelWriteNothingAndAreNotRepeated) {
@@ -318,7 +322,8 @@ TEST_F(WebExchange, ProxyFromTheEnvironmentIsNotUsed) {
 }
 
 TEST_F(WebExchange, AddressIsEscapedAndBackslashesSentAsSlashes) {
-  FetchUrlToFile(http_, label_, server_.BaseAddress() + "Report SPL?v=a\\b c#d+e&f=%41&g=\xE9t\xE9", results_);
+  const std::string address = "Report SPL?v=a\\b c#d+e&f=%41&g=\xE9t\xE9";
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + address, results_);
   EXPECT_EQ(OnlyTarget(), prefix_ + "Report%20SPL?v=a/b%20c%23d%2Be&f=%41&g=\xE9t\xE9");
 }
 
@@ -331,7 +336,9 @@ TEST_F(WebExchange, ReplyIsWrittenAsReceived) {
       {"no encoding named\r\n", "no encoding named\r\n"},
       {"8859-15 and 8859-15", "8859-1 and 8859-1"},
       {"", ""},
-      {std::string("\xE9t\xE9 8859-15\0 8859-15", 20), std::string("\xE9t\xE9 8859-1\0 8859-15", 19)},
+      // Past a NUL byte nothing is replaced.
+      {std::string("\xE9t\xE9 8859-15\0 8859-15", 20),
+       std::string("\xE9t\xE9 8859-1\0 8859-15", 19)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -347,8 +354,9 @@ TEST_F(WebExchange, FileThatCannotBeWrittenRaisesAfterTheRequest) {
     FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", file);
     FAIL() << "no failure";
   } catch (const Failure& e) {
+    // \351: e acute in the code page.
     EXPECT_EQ(std::string(e.what()),
-              "Impossible de cr\xE9""er le fichier \"" + file + "\". No such file or directory");
+              "Impossible de cr\351er le fichier \"" + file + "\". No such file or directory");
   }
   EXPECT_EQ(server_.RequestCount(), 1u);
   EXPECT_EQ(label_.text, "try");
@@ -394,8 +402,8 @@ TEST_F(WebExchange, FetchIfStaleSkipsOnlyAFreshFileWithCtrlUp) {
 TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
   const std::string file = ParametersFile();
   fs::create_directories(file);
-  EXPECT_THROW(FetchIfStale(http_, label_, false, server_.BaseAddress() + "ReportSPL?GetXml=1", file),
-               Failure);
+  const std::string address = server_.BaseAddress() + "ReportSPL?GetXml=1";
+  EXPECT_THROW(FetchIfStale(http_, label_, false, address, file), Failure);
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 

@@ -51,8 +51,10 @@ void ReadSpoolFile(SpoolDocument& doc) {
   static const bool sigioIgnored = (std::signal(SIGIO, SIG_IGN), true);
   (void)sigioIgnored;
 
+  // Non-blocking, so that a pipe or a device named like a spool file cannot
+  // hang the window; a regular file reads the same either way.
   OpenFile file;
-  file.fd = open(Utf8FromCp1252(doc.SpoolPath).c_str(), O_RDONLY | O_CLOEXEC);
+  file.fd = open(Utf8FromCp1252(doc.SpoolPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file.fd < 0) OpenFailure(doc.SpoolPath, errno);
 
   // "Shared with nobody": a read lease is refused while any process has the

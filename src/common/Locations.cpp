@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "common/Text.h"
+
 namespace scan {
 namespace {
+// The file system's names are UTF-8; the texts of the system are 8-bit.
 std::string Home() {
   const char* home = std::getenv("HOME");
-  return home != nullptr ? home : "";
+  return home != nullptr ? Cp1252FromUtf8(home) : "";
 }
 }  // namespace
 

@@ -1,7 +1,9 @@
 // Where the system's fixed texts point on this platform: the local projects
 // root, the network root, the window's default field texts, the two local
 // XML files and the production server. Kept in one place so that a build
-// for another platform changes only this unit.
+// for another platform changes only this unit. Like every path inside the
+// system they are 8-bit (Windows-1252) texts: convert with Utf8FromCp1252
+// at the file-system calls.
 #pragma once
 
 #include <string>

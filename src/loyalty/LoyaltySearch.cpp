@@ -14,7 +14,8 @@ void SearchLoyaltyItems(SpoolDocument& doc, const ParameterDocument& params) {
   if (SelectCategoriesEqual(params, doc.sCategorie).Eof()) return;
 
   const XmlCursor workshops = SelectWorkshopsEqual(params, doc.sAtelier);
-  std::string workshop = workshops.Eof() ? std::string() : LowerCase(workshops.ChildText("AbbrInfo"));
+  std::string workshop =
+      workshops.Eof() ? std::string() : LowerCase(workshops.ChildText("AbbrInfo"));
   if (workshop == "x") workshop.clear();  // x: no filter
 
   for (; !items.Eof(); items.Next()) {

@@ -1,6 +1,7 @@
 #include "loyalty/ParameterDocument.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -190,18 +191,28 @@ struct ParserContext {
   ~ParserContext() { xmlFreeParserCtxt(ctxt); }
 };
 
+// While a load runs, the reports libxml2 makes without a parser context
+// (some I/O errors) come to the same log instead of the standard error.
 struct LoadScope {
-  explicit LoadScope(LoadState& load) { currentLoad = &load; }
-  ~LoadScope() { currentLoad = nullptr; }
+  explicit LoadScope(LoadState& load)
+      : savedHandler(xmlStructuredError), savedContext(xmlStructuredErrorContext) {
+    currentLoad = &load;
+    xmlSetStructuredErrorFunc(nullptr, OnParserError);
+  }
+  ~LoadScope() {
+    xmlSetStructuredErrorFunc(savedContext, savedHandler);
+    currentLoad = nullptr;
+  }
+  xmlStructuredErrorFunc savedHandler;
+  void* savedContext;
 };
 
 [[noreturn]] void LoadFailure(const std::string& opening, const std::string& path,
                               const ParserReport& r) {
   const std::string address = r.address.empty() ? path : Cp1252FromUtf8(r.address);
   throw Failure(opening + "\r\nError " + std::to_string(r.code) + " on line " +
-                std::to_string(r.line) + ", char " + std::to_string(r.column) + " in \"" +
-                address + "\"\r\n" + Cp1252FromUtf8(r.source) + "\r\n" +
-                Trim(Cp1252FromUtf8(r.reason)));
+                std::to_string(r.line) + ", char " + std::to_string(r.column) + " in \"" + address +
+                "\"\r\n" + Cp1252FromUtf8(r.source) + "\r\n" + Trim(Cp1252FromUtf8(r.reason)));
 }
 
 }  // namespace
@@ -296,9 +307,8 @@ std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path
   const std::string file = Utf8FromCp1252(path);
   std::error_code ec;
   const bool present = std::filesystem::exists(file, ec);
-  const std::string opening = present
-                                  ? "TXMLCursor.Load FileName: \"" + path + "\""
-                                  : "TXMLCursor.Load FileName[" + path + "] does not exists";
+  const std::string opening = present ? "TXMLCursor.Load FileName: \"" + path + "\""
+                                      : "TXMLCursor.Load FileName[" + path + "] does not exists";
   const uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
 
   ParserContext parser;

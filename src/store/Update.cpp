@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "common/Failure.h"
@@ -47,18 +48,54 @@ void ApplySignRule(SpoolDocument& doc) {
 
 double AmountOrZero(const std::string& text) { return ReadDecimal(text).value_or(0); }
 
+// The "0.00" format, without the locale: the value taken to 15 significant
+// digits, as a decimal reading shows it, then rounded half away from zero to
+// the hundredth, so 0.125 gives 0.13 and 999999.995 gives 1000000.00.
+std::string TwoDecimals(double value) {
+  char buf[400];
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    return std::string(buf, r.ptr);
+  }
+  // d.dddddddddddddde[+-]x: 15 significant digits and the power of ten.
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                               std::chars_format::scientific, 14);
+  const std::string_view text(buf, r.ptr - buf);
+  const size_t e = text.find('e');
+  long long mantissa = 0;
+  for (size_t k = 0; k < e; ++k) {
+    if (text[k] != '.') mantissa = mantissa * 10 + (text[k] - '0');
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  // hundredths = mantissa * 10^shift, rounded
+  const int shift = exponent - 14 + 2;
+  long long hundredths = mantissa;
+  if (shift > 0) {
+    for (int k = 0; k < shift; ++k) hundredths *= 10;
+  } else if (shift < 0) {
+    if (shift < -18) {
+      hundredths = 0;
+    } else {
+      long long divisor = 1;
+      for (int k = 0; k < -shift; ++k) divisor *= 10;
+      hundredths = mantissa / divisor + (mantissa % divisor * 2 >= divisor ? 1 : 0);
+    }
+  }
+  std::string digits = std::to_string(hundredths);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  digits.insert(digits.size() - 2, ".");
+  if (value < 0 && hundredths != 0) digits.insert(0, "-");
+  return digits;
+}
+
 }  // namespace
 
 std::string Discount(const SpoolDocument& doc) {
   if (doc.MtPrestations.empty() && doc.MtPieces.empty()) return {};
-  const double discount =
-      AmountOrZero(doc.HT) - AmountOrZero(doc.MtPrestations) - AmountOrZero(doc.MtPieces);
-  // "0.00" without the locale: fixed, two decimals, rounded.
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, discount, std::chars_format::fixed, 2);
-  std::string text(buf, r.ptr);
-  if (text == "-0.00") text = "0.00";
-  return text;
+  return TwoDecimals(AmountOrZero(doc.HT) - AmountOrZero(doc.MtPrestations) -
+                     AmountOrZero(doc.MtPieces));
 }
 
 ColumnList BuildColumnList(SpoolDocument& doc) {

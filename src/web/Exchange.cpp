@@ -29,13 +29,17 @@ bool IsTimeoutReply(const std::string& reply) {
   return Pos("WAIT_TIMEOUT", upper) > 0 || Pos("<![CDATA[TIMEOUT]]>", upper) > 0;
 }
 
+// The messages are 8-bit: \351 is the code page's e acute.
+[[noreturn]] void FileFailure(const char* what, const std::string& file, int error) {
+  throw Failure(std::string(what) + " \"" + file + "\". " + SystemReason(error));
+}
+constexpr char kCannotCreate[] = "Impossible de cr\351er le fichier";
+constexpr char kCannotWrite[] = "Impossible d'\351crire le fichier";
+
 void WriteReply(const std::string& file, const std::string& reply) {
   const std::string bytes = ReplaceAll(reply, "8859-15", "8859-1");
   const int fd = open(Utf8FromCp1252(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error = errno;
-    throw Failure("Impossible de cr\xE9""er le fichier \"" + file + "\". " + SystemReason(error));
-  }
+  if (fd < 0) FileFailure(kCannotCreate, file, errno);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -43,14 +47,11 @@ void WriteReply(const std::string& file, const std::string& reply) {
     if (n < 0) {
       const int error = errno;
       close(fd);
-      throw Failure("Impossible d'\xE9""crire le fichier \"" + file + "\". " + SystemReason(error));
+      FileFailure(kCannotWrite, file, error);
     }
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0) {
-    const int error = errno;
-    throw Failure("Impossible d'\xE9""crire le fichier \"" + file + "\". " + SystemReason(error));
-  }
+  if (close(fd) != 0) FileFailure(kCannotWrite, file, errno);
 }
 
 // A local time as file times are packed, to two seconds: year, month, day,
@@ -111,8 +112,8 @@ void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& add
   WriteReply(file, reply);
 }
 
-void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown,
-                  const std::string& address, const std::string& file) {
+void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std::string& address,
+                  const std::string& file) {
   if (!ctrlDown) {
     struct stat st {};
     if (stat(Utf8FromCp1252(file).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
@@ -128,22 +129,22 @@ void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument
                        const std::string& baseAddress) {
   struct stat st {};
   if (stat(Utf8FromCp1252(doc.SpoolPath).c_str(), &st) != 0) {
-    const int error = errno;
-    throw Failure("Impossible de lire la date du fichier \"" + doc.SpoolPath + "\". " +
-                  SystemReason(error));
+    FileFailure("Impossible de lire la date du fichier", doc.SpoolPath, errno);
   }
   // Local time to two seconds, as file times are kept.
   const std::tm t = LocalTime(st.st_mtime);
-  const std::string printDate = Formatted("%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-  const std::string printTime = Formatted("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec - t.tm_sec % 2);
+  const std::string printDate =
+      Formatted("%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  const std::string printTime =
+      Formatted("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec - t.tm_sec % 2);
 
   std::string site = doc.TypeDMS == "2" ? "TORVANE-OR" : doc.Site.empty() ? ".." : doc.Site;
   site = CapitalsAtoZ(site);
 
-  const std::string address = baseAddress + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" +
-                              EncodeValue(doc.SpoolPath) + "&FileName=" + EncodeValue(doc.sFichier) +
-                              "&PrintDate=" + EncodeValue(printDate) +
-                              "&PrintTime=" + EncodeValue(printTime) + "&Site=" + EncodeValue(site);
+  const std::string address =
+      baseAddress + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + EncodeValue(doc.SpoolPath) +
+      "&FileName=" + EncodeValue(doc.sFichier) + "&PrintDate=" + EncodeValue(printDate) +
+      "&PrintTime=" + EncodeValue(printTime) + "&Site=" + EncodeValue(site);
   FetchUrlToFile(http, label, address, ResultsFile());
 }
 

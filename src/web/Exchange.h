@@ -27,8 +27,8 @@ void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& add
 
 // Fetches unless Ctrl is up and the file exists and was modified less than
 // 12 hours ago (local time, to two seconds).
-void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown,
-                  const std::string& address, const std::string& file);
+void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std::string& address,
+                  const std::string& file);
 
 // Hands a new document to the web application: its path, name, modification
 // date and time and dealer site, each value percent-encoded where it holds

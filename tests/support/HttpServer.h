@@ -29,8 +29,8 @@ struct Reply {
   std::string body;
   std::string contentType = "text/xml";
   std::vector<std::pair<std::string, std::string>> headers;  // Location, Set-Cookie, ...
-  int delayMs = 0;      // waits this long before answering
-  bool never = false;   // holds the request without answering until the server stops
+  int delayMs = 0;                                           // waits this long before answering
+  bool never = false;  // holds the request without answering until the server stops
 
   static Reply Text(std::string body, int status = 200);
   static Reply Redirect(std::string location, int status = 302);

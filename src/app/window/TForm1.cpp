@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <clocale>
 
 #include "app/StartUp.h"
 #include "common/Locations.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), scanner_(*this, IdHTTP1) {
   MemoSpl->setObjectName("MemoSpl");
   MemoSpl->setGeometry(13, 155, 333, 338);
   MemoSpl->setPlainText("MemoSpl");
+  MemoSpl->setTabChangesFocus(true);  // Tab moves on, as from every other control
 
   LbInfoIDHttp = new QLabel("...", this);
   LbInfoIDHttp->setObjectName("LbInfoIDHttp");
@@ -78,7 +80,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), scanner_(*this, IdHTTP1) {
 
 void TForm1::FormCreate() {
   // Amounts and dates are read and written by the system's own routines
-  // ("." as decimal mark, day first), whatever the machine's locale says.
+  // ("." as decimal mark, day first). The application object has taken the
+  // machine's locale; put the C library's numbers back on ".", so no
+  // formatting of a number anywhere turns it into a ",".
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 bool TForm1::event(QEvent* e) {

@@ -1,0 +1,380 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Scanner.h"
+#include "common/Locations.h"
+#include "support/Database.h"
+#include "support/Files.h"
+#include "support/TestHost.h"
+#include "web/HttpClient.h"
+
+namespace scan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::WriteFile;
+using Lines = std::vector<std::string>;
+
+// A spool file the pipeline drops at once: it has no header end.
+const char kNoHeaderEnd[] = "NO HEADER END\r\nJUST TEXT\r\n";
+
+std::string OpenMessage(const std::string& path, int error) {
+  return "Impossible d'ouvrir le fichier \"" + path + "\". " + std::strerror(error);
+}
+
+// The names of a folder's entries in the order the file system lists them.
+Lines Listed(const std::string& folder, bool folders) {
+  Lines names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.is_directory() == folders) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Paths of the .spl files of a folder (written, as here, in lower case) in
+// the file system's order.
+Lines SpoolFilesListed(const std::string& folder) {
+  Lines paths;
+  for (const std::string& name : Listed(folder, false))
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".spl")
+      paths.push_back(folder + "/" + name);
+  return paths;
+}
+
+Lines Concat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// Holds a file open for writing: in this process, or in a child process.
+class Writer {
+ public:
+  Writer(const std::string& path, bool inChild) {
+    if (!inChild) {
+      fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
+      EXPECT_GE(fd_, 0);
+      return;
+    }
+    int ready[2], release[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+      char c = fd >= 0 ? 'y' : 'n';
+      (void)!write(ready[1], &c, 1);
+      (void)!read(release[0], &c, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    fd_ = release[1];
+    char c = 'n';
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    close(ready[0]);
+  }
+  ~Writer() {
+    close(fd_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  int fd_ = -1;
+  pid_t pid_ = -1;
+};
+
+class Walk : public testing::Test {
+ protected:
+  Walk() {
+    db = home.home() + "/projects/drevik/drevikline.db";
+    WriteFile(db, "");
+    host.directory = root.path();
+    host.baseName = db;
+  }
+
+  std::string Spool(const std::string& relative, const std::string& bytes = kNoHeaderEnd) {
+    WriteFile(root / relative, bytes);
+    return root / relative;
+  }
+
+  test::ScratchHome home;
+  TempDir root;
+  std::string db;
+  test::TestHost host;
+  HttpClient http;
+  Scanner scanner{host, http};
+};
+
+TEST_F(Walk, FilesFirstThenSubFoldersDepthFirst) {
+  Spool("b.spl");
+  Spool("A.SPL");            // upper-case extension
+  Spool(".dot.spl");         // dot files are processed
+  Spool("caf\xC3\xA9.spl");  // logged in 8-bit text
+  Spool("notes.txt");
+  Spool("b.spl.bak");
+  Spool("b.splx");
+  Spool("S1/c.spl");
+  Spool("S1/deeper/d.spl");
+  Spool("S1/deeper/.cache/skipped.spl");  // a dot folder at any depth
+  Spool(".old/skipped.spl");
+  Spool("S2/.hid/skipped.spl");
+  Spool("x.spl/g.spl");  // a folder named like a spool file
+  fs::create_directories(root / "Empty");
+
+  Lines rootFiles;
+  for (const std::string& name : Listed(root.path(), false)) {
+    if (name == "b.spl" || name == "A.SPL" || name == ".dot.spl") rootFiles.push_back(root / name);
+    if (name == "caf\xC3\xA9.spl") rootFiles.push_back(root / "caf\xE9.spl");
+  }
+  ASSERT_EQ(rootFiles.size(), 4u);
+  Lines expected = rootFiles;
+  for (const std::string& name : Listed(root.path(), true)) {
+    if (name == "S1") expected = Concat({expected, {root / "S1/c.spl", root / "S1/deeper/d.spl"}});
+    if (name == "x.spl") expected.push_back(root / "x.spl/g.spl");
+  }
+
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, expected);
+  EXPECT_EQ(scanner.FilesScanned(), 7);
+  EXPECT_EQ(scanner.DocumentsListed(), 0);
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(Walk, ASeparatorIsAddedOnlyWhenMissing) {
+  Spool("a.spl");
+  Spool("S/b.spl");
+  for (const std::string& typed : {root.path(), root.path() + "/"}) {
+    SCOPED_TRACE(typed);
+    host.directory = typed;
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.log, (Lines{root / "a.spl", root / "S/b.spl"}));
+  }
+}
+
+TEST_F(Walk, CountersGoOnAcrossScansAndEachScanClearsTheLog) {
+  Spool("a.spl");
+  Spool("b.spl");
+  const Lines first = SpoolFilesListed(root.path());
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, first);
+  EXPECT_EQ(scanner.FilesScanned(), 2);
+
+  Spool("c.spl");
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, SpoolFilesListed(root.path()));
+  EXPECT_EQ(scanner.FilesScanned(), 5);
+  EXPECT_EQ(scanner.DocumentsListed(), 0);
+}
+
+TEST_F(Walk, AClickWithoutBothPathsDoesNothing) {
+  Spool("a.spl");
+  fs::create_directories(root / "folder.db");
+  struct Case {
+    std::string name, directory, baseName;
+  };
+  const std::vector<Case> cases = {
+      {"missing spool folder", root / "missing", db},
+      {"spool folder naming a file", root / "a.spl", db},
+      {"empty spool folder field", "", db},
+      {"database path naming a folder", root.path(), root / "folder.db"},
+      {"missing database", root.path(), root / "missing.db"},
+      {"empty database field", root.path(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.directory = c.directory;
+    host.baseName = c.baseName;
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.log, Lines{"MemoSpl"});
+    EXPECT_EQ(scanner.FilesScanned(), 0);
+    EXPECT_TRUE(host.errors.empty());
+  }
+
+  // After a scan, such a click leaves that scan's log as it is.
+  host.directory = root.path();
+  host.baseName = db;
+  scanner.BtnScanFilesClick();
+  host.directory = root / "missing";
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, Lines{root / "a.spl"});
+}
+
+TEST_F(Walk, AFileHeldOpenForWritingEndsTheScan) {
+  Spool("a.spl");
+  Spool("b.spl");
+  Spool("c.spl");
+  Spool("S/d.spl");
+  const Lines files = SpoolFilesListed(root.path());
+  for (bool inChild : {false, true}) {
+    SCOPED_TRACE(inChild ? "held by another process" : "held by this process");
+    const long before = scanner.FilesScanned();
+    {
+      Writer writer(files[1], inChild);
+      scanner.BtnScanFilesClick();
+    }
+    // The scan ends at the held file: the files after it and the sub-folder
+    // are not walked, and the held file is not counted.
+    EXPECT_EQ(host.log, (Lines{files[0], files[1]}));
+    EXPECT_EQ(host.errors, Lines{OpenMessage(files[1], EAGAIN)});
+    EXPECT_EQ(scanner.FilesScanned(), before + 1);
+    host.errors.clear();
+  }
+
+  // Released, the next click walks everything.
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, Concat({files, {root / "S/d.spl"}}));
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(Walk, AFileRemovedSinceTheListingEndsTheScan) {
+  Spool("a.spl");
+  Spool("b.spl");
+  host.onPendingMessages = [&] {
+    std::error_code ec;
+    fs::remove(root / "a.spl", ec);
+    fs::remove(root / "b.spl", ec);
+  };
+  scanner.BtnScanFilesClick();
+  ASSERT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(host.errors, Lines{OpenMessage(host.log[0], ENOENT)});
+  EXPECT_EQ(scanner.FilesScanned(), 0);
+}
+
+TEST_F(Walk, ANameWithNoWindows1252CharacterCannotBeOpened) {
+  Spool("S/\xD0\xB6.spl");  // Cyrillic zhe
+  Spool("T/a.spl");
+  scanner.BtnScanFilesClick();
+  ASSERT_FALSE(host.log.empty());
+  const auto at = std::find(host.log.begin(), host.log.end(), root / "S/?.spl");
+  ASSERT_NE(at, host.log.end());
+  EXPECT_EQ(host.errors, Lines{OpenMessage(root / "S/?.spl", ENOENT)});
+  EXPECT_EQ(at + 1, host.log.end());
+}
+
+// A click while the walk processes pending messages: the nested scan runs to
+// its end in the folder then typed, and the outer walk goes on where it was.
+class NestedWalk : public Walk {
+ protected:
+  NestedWalk() {
+    Spool("r1.spl");
+    Spool("r2.spl");
+    Spool("r3.spl");
+    outer = SpoolFilesListed(root.path());
+    host.onPendingMessages = [this] {
+      if (++calls != 2) return;  // before the outer walk's second file
+      host.directory = nested.path();
+      scanner.BtnScanFilesClick();
+    };
+  }
+  TempDir nested;
+  Lines outer;
+  int calls = 0;
+};
+
+TEST_F(NestedWalk, RunsCompletelyThenTheOuterWalkResumes) {
+  WriteFile(nested / "n1.spl", kNoHeaderEnd);
+  WriteFile(nested / "n2.spl", kNoHeaderEnd);
+  WriteFile(nested / "sub/n3.spl", kNoHeaderEnd);
+  const Lines inner = Concat({SpoolFilesListed(nested.path()), {nested / "sub/n3.spl"}});
+
+  scanner.BtnScanFilesClick();
+  // The nested scan cleared the log; the outer walk's later lines follow.
+  EXPECT_EQ(host.log, Concat({inner, {outer[1], outer[2]}}));
+  EXPECT_EQ(scanner.FilesScanned(), 6);
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(NestedWalk, AFailureEndsOnlyTheNestedScan) {
+  WriteFile(nested / "n1.spl", kNoHeaderEnd);
+  WriteFile(nested / "n2.spl", kNoHeaderEnd);
+  WriteFile(nested / "sub/n3.spl", kNoHeaderEnd);
+  const Lines inner = SpoolFilesListed(nested.path());
+  Writer writer(inner[0], false);
+
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.errors, Lines{OpenMessage(inner[0], EAGAIN)});
+  EXPECT_EQ(host.log, (Lines{inner[0], outer[1], outer[2]}));
+  EXPECT_EQ(scanner.FilesScanned(), 3);
+}
+
+TEST_F(NestedWalk, AClickThatPassesNoTestLeavesTheOuterWalkAlone) {
+  host.onPendingMessages = [this] {
+    if (++calls != 2) return;
+    host.directory = nested / "missing";
+    scanner.BtnScanFilesClick();
+  };
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, outer);
+  EXPECT_EQ(scanner.FilesScanned(), 3);
+}
+
+TEST_F(Walk, AFileWithAHeaderEndNeedsTheParameterDocument) {
+  struct Case {
+    std::string name, bytes;
+  };
+  const std::string headerEnd = "HEAD\r\n" + std::string(30, ' ');
+  const std::vector<Case> cases = {
+      {"a customer block", headerEnd + "\r\n" + std::string(40, ' ') +
+                               "DUPONT\r\nA1\r\nA2\r\nA3\r\n75001 PARIS\r\nTITLE\r\n"},
+      {"a header end and nothing after it", headerEnd},  // would end right after the load
+  };
+  const std::string missing =
+      "TXMLCursor.Load FileName[" + ParametersFile() + "] does not exists\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.errors.clear();
+    Spool("a.spl", c.bytes);
+    Spool("S/b.spl");
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.log, Lines{root / "a.spl"});
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].substr(0, missing.size()), missing);
+    EXPECT_EQ(scanner.FilesScanned(), 0);
+  }
+}
+
+// The listed line counts documents listed so far and files returned before
+// this one, over every scan of the process; a new document passes the gate
+// only when new documents are asked for.
+TEST_F(Walk, ListedLinesCountAcrossFilesAndScans) {
+  WriteFile(ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
+  test::Database database(db);
+  const std::string sale =
+      test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
+  Spool("a.spl");
+  Spool("S/VO00023074.spl", sale);
+  const std::string known = root / "S/VO00023074.spl";
+
+  // New, and not asked for: walked and counted, not listed.
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known}));
+  EXPECT_EQ(scanner.FilesScanned(), 2);
+  EXPECT_EQ(scanner.DocumentsListed(), 0);
+
+  // Known: listed whatever the check box says.
+  database.Exec("INSERT INTO SPL_DOCS (sFichier) VALUES ('VO00023074.spl')");
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known, "23074 - 1/3"}));
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, (Lines{root / "a.spl", known, "23074 - 2/5"}));
+  EXPECT_EQ(scanner.FilesScanned(), 6);
+  EXPECT_EQ(scanner.DocumentsListed(), 2);
+  EXPECT_TRUE(host.errors.empty());
+}
+
+}  // namespace
+}  // namespace scan
