@@ -9,11 +9,12 @@
 // other half are new and the box "new documents" is clear, so they end at
 // the gate. Then it runs the real walk and pipeline on them, without a
 // window, timing each family of stages, and then the floor: reading the
-// same files and running the same update statements through SQLite
-// directly, one transaction per known file, into a copy of the database as
-// the scan found it. The work folder (a fresh one
-// under the system's temporary folder unless --dir names one) is removed at
-// the end unless --keep is given.
+// same files and running the same update statements with the same values
+// through SQLite directly, one transaction per known file, into a copy of
+// the database as the scan found it. A second floor does the same with a
+// connection per file, as the scan must. The work folder (a fresh one under
+// the system's temporary folder unless --dir names one) is removed at the
+// end unless --keep is given.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
