@@ -9,13 +9,16 @@
 // other half are new and the box "new documents" is clear, so they end at
 // the gate. Then it runs the real walk and pipeline on them, without a
 // window, timing each family of stages, and then the floor: reading the
-// same files and running the same update statements through SQLite
-// directly, one transaction per known file. The work folder (a fresh one
-// under the system's temporary folder unless --dir names one) is removed at
-// the end unless --keep is given.
+// same files and running the same update statements with the same values
+// through SQLite directly, one transaction per known file, into a copy of
+// the database as the scan found it. A second floor does the same with a
+// connection per file, as the scan must. The work folder (a fresh one under
+// the system's temporary folder unless --dir names one) is removed at the
+// end unless --keep is given.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -264,15 +267,60 @@ size_t ReadFileBytes(const std::string& path, std::string& buffer) {
   return buffer.size();
 }
 
+// Reads every file in the walk's order and writes each known one's row
+// with its update statement in a transaction of its own; with
+// connectionPerFile, on a connection of its own too, as the scan must (a
+// new file then asks only whether it is known).
 struct Floor {
-  explicit Floor(Database& d) : db(d) {}
-  Database& db;
-  std::array<sqlite3_stmt*, 2> update{};
+  std::string dbPath;
+  bool connectionPerFile = false;
+  std::array<std::string, 2> updateSql;
   std::array<std::vector<sqlite3_value*>, 2> values;
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* commit = nullptr;
   std::string buffer;
   long files = 0, updates = 0;
+
+  void Run(const std::string& root) {
+    Database db(dbPath);
+    shared_ = &db;
+    std::array<sqlite3_stmt*, 2> update = {db.Prepare(updateSql[0]), db.Prepare(updateSql[1])};
+    update_ = &update;
+    Walk(root);
+    for (sqlite3_stmt* st : update) sqlite3_finalize(st);
+  }
+
+ private:
+  Database* shared_ = nullptr;
+  std::array<sqlite3_stmt*, 2>* update_ = nullptr;
+
+  void Write(Database& db, sqlite3_stmt* st, size_t layout, const std::string& name) {
+    const auto& v = values[layout];
+    for (size_t i = 0; i < v.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), v[i]);
+    sqlite3_bind_text(st, static_cast<int>(v.size() + 1), name.c_str(), -1, SQLITE_TRANSIENT);
+    db.Exec("BEGIN");
+    db.Step(st);
+    db.Exec("COMMIT");
+    ++updates;
+  }
+
+  void File(const std::string& name) {
+    const bool known = name[0] == 'K';
+    const size_t layout = name[1] == '2' ? 1 : 0;
+    if (!connectionPerFile) {
+      if (known) Write(*shared_, (*update_)[layout], layout, name);
+      return;
+    }
+    Database db(dbPath);
+    if (known) {
+      sqlite3_stmt* st = db.Prepare(updateSql[layout]);
+      Write(db, st, layout, name);
+      sqlite3_finalize(st);
+    } else {
+      sqlite3_stmt* st = db.Prepare("SELECT sFichier FROM SPL_DOCS WHERE sFichier = ? COLLATE NOCASE");
+      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      db.Step(st);
+      sqlite3_finalize(st);
+    }
+  }
 
   // The walk's order: a folder's spool files, then its sub-folders.
   void Walk(const std::string& folder) {
@@ -282,17 +330,7 @@ struct Floor {
       const std::string name = e.path().filename().string();
       ReadFileBytes(folder + "/" + name, buffer);
       ++files;
-      if (name[0] == 'K') {
-        const size_t layout = name[1] == '2' ? 1 : 0;
-        sqlite3_stmt* st = update[layout];
-        const auto& v = values[layout];
-        for (size_t i = 0; i < v.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), v[i]);
-        sqlite3_bind_text(st, static_cast<int>(v.size() + 1), name.c_str(), -1, SQLITE_TRANSIENT);
-        db.Step(begin);
-        db.Step(st);
-        db.Step(commit);
-        ++updates;
-      }
+      File(name);
     }
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
       const std::string name = e.path().filename().string();
@@ -301,6 +339,21 @@ struct Floor {
     for (const std::string& sub : folders) Walk(sub);
   }
 };
+
+// Sets every spool file's access time back to its modification time, as
+// the spooler leaves a file: the first read then records an access again,
+// and the file system writes that with the next commit of the database.
+// Both runs start so.
+void AsWritten(const std::string& root) {
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    struct stat st {};
+    if (stat(e.path().c_str(), &st) != 0) continue;
+    const timespec times[2] = {st.st_mtim, {0, UTIME_OMIT}};
+    utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+  }
+  sync();
+}
 
 double Since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -397,8 +450,13 @@ int main(int argc, char** argv) {
     WriteAll(folder + "/" + FileName(i), templates[i % 2]);
     bytes += static_cast<long>(templates[i % 2].size());
   }
-  // Both runs start from the same state of the disk.
-  sync();
+  // The floor writes into a copy of the database as the scan finds it: an
+  // update that changes nothing would write nothing.
+  const std::string floorDbPath = work + "/floor.db";
+  const std::string floorDbPath2 = work + "/floor2.db";
+  fs::copy_file(dbPath, floorDbPath);
+  fs::copy_file(dbPath, floorDbPath2);
+  AsWritten(spool);
   const double setupSeconds = Since(setupStart);
   const long peakBefore = PeakKb();
   const long residentBefore = ResidentKb();
@@ -429,7 +487,7 @@ int main(int argc, char** argv) {
   }
 
   // The floor, on the rows the scan wrote.
-  double floorSeconds = 0;
+  std::array<double, 2> floorSeconds{};
   long floorUpdates = 0;
   {
     sqlite3* raw = nullptr;
@@ -451,21 +509,20 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    Database db(dbPath);
-    Floor floor(db);
-    for (size_t l = 0; l < 2; ++l) {
-      floor.update[l] = db.Prepare(UpdateStatement(columns[l]));
-      floor.values[l] = values[l];
+    for (int perFile = 0; perFile < 2; ++perFile) {
+      Floor floor;
+      floor.dbPath = perFile ? floorDbPath2 : floorDbPath;
+      floor.connectionPerFile = perFile != 0;
+      for (size_t l = 0; l < 2; ++l) {
+        floor.updateSql[l] = UpdateStatement(columns[l]);
+        floor.values[l] = values[l];
+      }
+      AsWritten(spool);
+      const auto floorStart = Clock::now();
+      floor.Run(spool);
+      floorSeconds[perFile] = Since(floorStart);
+      floorUpdates = floor.updates;
     }
-    floor.begin = db.Prepare("BEGIN");
-    floor.commit = db.Prepare("COMMIT");
-    const auto floorStart = Clock::now();
-    floor.Walk(spool);
-    floorSeconds = Since(floorStart);
-    floorUpdates = floor.updates;
-    for (sqlite3_stmt* st : floor.update) sqlite3_finalize(st);
-    sqlite3_finalize(floor.begin);
-    sqlite3_finalize(floor.commit);
     for (auto& v : values) {
       for (sqlite3_value* x : v) sqlite3_value_free(x);
     }
@@ -486,8 +543,11 @@ int main(int argc, char** argv) {
   std::printf("  %-20s %8.3f s  %8.1f us per file  %5.1f %%\n", "walk and log", scanSeconds - staged,
               (scanSeconds - staged) * perFile, 100 * (scanSeconds - staged) / scanSeconds);
   std::printf("floor: %8.3f s  %9.0f files/s  (reads every file, %ld update transactions)\n",
-              floorSeconds, opt.files / floorSeconds, floorUpdates);
-  std::printf("ratio scan/floor: %.2f\n", scanSeconds / floorSeconds);
+              floorSeconds[0], opt.files / floorSeconds[0], floorUpdates);
+  std::printf("ratio scan/floor: %.2f\n", scanSeconds / floorSeconds[0]);
+  std::printf(
+      "  the floor with a connection per file, as the scan must have: %.3f s (scan/that: %.2f)\n",
+      floorSeconds[1], scanSeconds / floorSeconds[1]);
   std::printf(
       "memory: resident %.1f MiB before the scan, %.1f MiB after %ld files, %.1f MiB at the end; "
       "peak %.1f MiB (%.1f MiB before the scan)\n",

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), configures and builds.
-#   scripts/setup.sh run        build, then open the window on the demo data
+#   scripts/setup.sh run        build, lay the demo out in build/demo-home, open the window on it
 #   scripts/setup.sh test       build, then run every test
 #   scripts/setup.sh sanitize   build under ASan+UBSan in build-asan, then run every test
+#   scripts/setup.sh fuzz       build the fuzz targets under ASan+UBSan in build-fuzz, run each
 #   scripts/setup.sh build      build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,18 @@ case "$mode" in
     ;;
   run)
     configure_and_build build
-    exec build/spoolscan
+    # The demo, laid out afresh under a scratch home inside the build tree:
+    # the window's defaults then point at it, never at the user's own home.
+    demo="$PWD/build/demo-home"
+    drevik="$demo/projects/drevik"
+    rm -rf "$demo"
+    mkdir -p "$drevik/data"
+    cp -R tests/data/corpus/spool "$drevik/data/spool"
+    sqlite3 "$drevik/drevikline.db" < schema/spool.sql
+    sqlite3 "$drevik/drevikline.db" < tests/data/corpus/demo.sql
+    cp tests/data/corpus/MotrelParams.xml "$drevik/MotrelParams.xml"
+    echo "Demo data in $drevik"
+    HOME="$demo" exec build/spoolscan
     ;;
   test)
     configure_and_build build
@@ -51,8 +63,14 @@ case "$mode" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+  fuzz)
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLSCAN_FUZZ=ON \
+      -DSPOOLSCAN_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_parse fuzz_params
+    fuzz/run.sh build-fuzz
+    ;;
   *)
-    echo "usage: $0 build|run|test|sanitize" >&2
+    echo "usage: $0 build|run|test|sanitize|fuzz" >&2
     exit 2
     ;;
 esac

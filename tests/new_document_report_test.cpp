@@ -166,6 +166,18 @@ TEST_F(NewDocumentReport, NewDocumentIsNotReportedWhenNotAskedFor) {
   EXPECT_EQ(test::ReadFile(ResultsFile()), "previous");
 }
 
+// The vehicle and client look-ups come before the check box is read: a
+// missing loyalty table ends the scan also at a document that is dropped.
+TEST_F(NewDocumentReport, NewDocumentNotAskedForIsStillLookedUp) {
+  AddSpoolFile("NORD-2/FACT012345.spl");
+  db_.Exec("DROP TABLE tVehiclesVantel");
+  host_.newDocuments = false;
+  scanner_.BtnScanFilesClick();
+  EXPECT_EQ(host_.errors, std::vector<std::string>{"no such table: tVehiclesVantel"});
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  EXPECT_EQ(scanner_.DocumentsListed(), 0);
+}
+
 TEST_F(NewDocumentReport, KnownDocumentIsNeverReported) {
   AddSpoolFile("NORD-2/FACT012345.spl");
   db_.Insert("SPL_DOCS", {{"sFichier", "FACT012345.spl"}});

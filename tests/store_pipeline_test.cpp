@@ -74,10 +74,6 @@ class StorePipeline : public ::testing::Test {
   }
 };
 
-Cell StoredCode(const std::string& digits) {
-  if (digits.empty()) return N;
-  return std::to_string(*ReadInteger(digits));
-}
 
 TEST_F(StorePipeline, KnownLayout2DocumentIsRewritten) {
   Office office;
@@ -103,9 +99,9 @@ TEST_F(StorePipeline, KnownLayout2DocumentIsRewritten) {
       {"DateDocument", "2024-03-14"},
       {"TypeDocument", "FACTURE"},
       {"nDocument", "23074"},
-      {"TypeDoc", StoredCode(DocumentTypeCode("FACTURE"))},
-      {"NumDoc", StoredCode(SplitDocumentNumber("23074", 1))},
-      {"NumDocExt", StoredCode(SplitDocumentNumber("23074", 2))},
+      {"TypeDoc", "1"},
+      {"NumDoc", "23074"},
+      {"NumDocExt", N},
       {"sClient", "M. DUPONT JEAN-PIERRE"},
       {"MLItems", N},
       {"MLExcludeSoc", N},
@@ -182,9 +178,9 @@ TEST_F(StorePipeline, KnownLayout1DocumentIsRewrittenButForDateTypeAndNumber) {
       {"DateDocument", "2000-01-01"},
       {"TypeDocument", "old"},
       {"nDocument", "old"},
-      {"TypeDoc", StoredCode(DocumentTypeCode("FACTURE"))},
-      {"NumDoc", StoredCode(SplitDocumentNumber(" 742/1", 1))},
-      {"NumDocExt", StoredCode(SplitDocumentNumber(" 742/1", 2))},
+      {"TypeDoc", "1"},
+      {"NumDoc", "742"},
+      {"NumDocExt", "1"},
       {"sClient", "MONSIEUR JEAN MARTIN"},
       {"MLItems", N},
       {"MLExcludeSoc", N},

@@ -240,11 +240,6 @@ void InsertOldRow(Database& db, const std::string& sFichier) {
   db.Insert("SPL_DOCS", row);
 }
 
-// The stored form of what the code routines give.
-Cell StoredCode(const std::string& digits) {
-  if (digits.empty()) return N;
-  return std::to_string(*ReadInteger(digits));
-}
 
 class UpdateTest : public ::testing::Test {
  protected:
@@ -329,9 +324,9 @@ TEST_F(UpdateTest, KnownLayout1DocumentRewritesItsColumns) {
              {"DateDocument", "2000-01-01"},
              {"TypeDocument", "old"},
              {"nDocument", "old"},
-             {"TypeDoc", StoredCode(DocumentTypeCode("FACTURE"))},
-             {"NumDoc", StoredCode(SplitDocumentNumber("000123/1", 1))},
-             {"NumDocExt", StoredCode(SplitDocumentNumber("000123/1", 2))},
+             {"TypeDoc", "1"},
+             {"NumDoc", "123"},
+             {"NumDocExt", "1"},
              {"sClient", "M DUPONT JEAN"},
              {"MLItems", "VID;PNEU"},
              {"MLExcludeSoc", N},
@@ -420,9 +415,9 @@ TEST_F(UpdateTest, KnownLayout2DocumentRewritesDateTypeAndNumber) {
              {"DateDocument", "2024-05-12"},
              {"TypeDocument", "AVOIR"},
              {"nDocument", "A000777"},
-             {"TypeDoc", StoredCode(DocumentTypeCode("AVOIR"))},
-             {"NumDoc", StoredCode(SplitDocumentNumber("A000777", 1))},
-             {"NumDocExt", StoredCode(SplitDocumentNumber("A000777", 2))},
+             {"TypeDoc", "3"},
+             {"NumDoc", N},
+             {"NumDocExt", N},
              {"sClient", "SARL GARAGE DU PORT"},
              {"MLItems", N},
              {"MLExcludeSoc", N},
