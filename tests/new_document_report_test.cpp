@@ -75,18 +75,6 @@ std::string SpoolText(bool layout2) {
   return text;
 }
 
-std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 class NewDocumentReport : public ::testing::Test {
  protected:
   NewDocumentReport() {
@@ -102,7 +90,7 @@ class NewDocumentReport : public ::testing::Test {
   std::string AddSpoolFile(const std::string& relative, bool layout2 = false) {
     const std::string path = spool_ + "/" + relative;
     test::WriteFile(path, SpoolText(layout2));
-    const std::time_t t = LocalTimeT(2008, 3, 5, 14, 32, 8);
+    const std::time_t t = test::LocalTimeT(2008, 3, 5, 14, 32, 8);
     const timespec times[2] = {{t, 0}, {t, 0}};
     EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     return path;

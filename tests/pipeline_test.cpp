@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,41 +35,6 @@ std::string ReadFailure(SpoolDocument& doc) {
   }
   return "";
 }
-
-// A child process that holds a file open for writing until it is dropped.
-class WritingChild {
- public:
-  explicit WritingChild(const std::string& path) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) ADD_FAILURE() << "pipe";
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-      char c = fd >= 0 ? 'y' : 'n';
-      (void)!write(ready[1], &c, 1);
-      (void)!read(release[0], &c, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char c = 'n';
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    close(ready[0]);
-  }
-  ~WritingChild() {
-    close(release_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
 
 TEST(ReadSpoolFile, ReadsEveryByteAsItIs) {
   TempDir dir;
@@ -119,7 +83,7 @@ TEST(ReadSpoolFile, AFileHeldOpenForWritingCannotBeOpened) {
   }
   {
     SCOPED_TRACE("held by another process");
-    WritingChild child(path);
+    test::FileWriter child(path, true);
     SpoolDocument doc;
     doc.SpoolPath = path;
     EXPECT_EQ(ReadFailure(doc), busy);

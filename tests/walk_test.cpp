@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@ namespace scan {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileWriter;
 using test::TempDir;
 using test::WriteFile;
 using Lines = std::vector<std::string>;
@@ -56,46 +56,6 @@ Lines Concat(std::initializer_list<Lines> parts) {
   for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
-
-// Holds a file open for writing: in this process, or in a child process.
-class Writer {
- public:
-  Writer(const std::string& path, bool inChild) {
-    if (!inChild) {
-      fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
-      EXPECT_GE(fd_, 0);
-      return;
-    }
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-      char c = fd >= 0 ? 'y' : 'n';
-      (void)!write(ready[1], &c, 1);
-      (void)!read(release[0], &c, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    fd_ = release[1];
-    char c = 'n';
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    close(ready[0]);
-  }
-  ~Writer() {
-    close(fd_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  int fd_ = -1;
-  pid_t pid_ = -1;
-};
 
 class Walk : public testing::Test {
  protected:
@@ -223,7 +183,7 @@ TEST_F(Walk, AFileHeldOpenForWritingEndsTheScan) {
     SCOPED_TRACE(inChild ? "held by another process" : "held by this process");
     const long before = scanner.FilesScanned();
     {
-      Writer writer(files[1], inChild);
+      FileWriter writer(files[1], inChild);
       scanner.BtnScanFilesClick();
     }
     // The scan ends at the held file: the files after it and the sub-folder
@@ -303,7 +263,7 @@ TEST_F(NestedWalk, AFailureEndsOnlyTheNestedScan) {
   WriteFile(nested / "n2.spl", kNoHeaderEnd);
   WriteFile(nested / "sub/n3.spl", kNoHeaderEnd);
   const Lines inner = SpoolFilesListed(nested.path());
-  Writer writer(inner[0], false);
+  FileWriter writer(inner[0], false);
 
   scanner.BtnScanFilesClick();
   EXPECT_EQ(host.errors, Lines{OpenMessage(inner[0], EAGAIN)});

@@ -60,18 +60,6 @@ class EnvVar {
   std::optional<std::string> saved_;
 };
 
-std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 void SetModified(const std::string& path, std::time_t t) {
   const timespec times[2] = {{t, 0}, {t, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
@@ -171,7 +159,7 @@ TEST_F(WebExchange, PathWithReservedCharactersCannotChangeTheQuery) {
   const std::string folder = home_.home() + "/projects/drevik/data/spool/A B#1+2&x=y%";
   const std::string name = "N&=+ #.spl";
   test::WriteFile(folder + "/" + name, "printed\r\n");
-  SetModified(folder + "/" + name, LocalTimeT(2024, 1, 15, 9, 5, 4));
+  SetModified(folder + "/" + name, test::LocalTimeT(2024, 1, 15, 9, 5, 4));
 
   SpoolDocument doc;
   doc.SpoolPath = folder + "/" + name;
@@ -364,7 +352,7 @@ TEST_F(WebExchange, FileThatCannotBeWrittenRaisesAfterTheRequest) {
 
 // The parameter document's freshness, to two seconds in local time.
 TEST_F(WebExchange, FetchIfStaleSkipsOnlyAFreshFileWithCtrlUp) {
-  const std::time_t now = LocalTimeT(2024, 1, 15, 12, 0, 0);
+  const std::time_t now = test::LocalTimeT(2024, 1, 15, 12, 0, 0);
   SetClockForTests([now] { return now; });
   const std::string file = ParametersFile();
   constexpr long kHour = 3600;

@@ -1,6 +1,10 @@
 #include "support/Files.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,5 +61,50 @@ ScratchHome::~ScratchHome() {
 }
 
 std::string ScratchHome::ParametersFile() const { return scan::ParametersFile(); }
+
+FileWriter::FileWriter(const std::string& path, bool inChild) {
+  if (!inChild) {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
+    EXPECT_GE(fd_, 0);
+    return;
+  }
+  int ready[2], release[2];
+  EXPECT_EQ(pipe(ready), 0);
+  EXPECT_EQ(pipe(release), 0);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    char c = fd >= 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  fd_ = release[1];
+  char c = 'n';
+  EXPECT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  close(ready[0]);
+}
+
+FileWriter::~FileWriter() {
+  close(fd_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
 
 }  // namespace scan::test

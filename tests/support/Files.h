@@ -2,7 +2,10 @@
 // the system's temporary folder, removed with everything in it at the end.
 #pragma once
 
+#include <ctime>
 #include <string>
+
+#include <sys/types.h>
 
 namespace scan::test {
 
@@ -38,5 +41,22 @@ class ScratchHome {
   std::string saved_;
   bool had_ = false;
 };
+
+// Holds a file open for writing, as the spooler does while it prints: in
+// this process, or in a child process, until dropped.
+class FileWriter {
+ public:
+  FileWriter(const std::string& path, bool inChild);
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+ private:
+  int fd_ = -1;  // the file, or the pipe that releases the child
+  pid_t pid_ = -1;
+};
+
+// The time_t of a local date and time.
+std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace scan::test
