@@ -63,6 +63,19 @@ struct Office {
   std::optional<Database> db;
 };
 
+// The office's one row holds exactly these columns with these values.
+void ExpectOnlyRow(Office& office, const std::map<std::string, Cell>& expected) {
+  const auto rows = office.Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  const Row& row = rows[0];
+  EXPECT_EQ(row.size(), expected.size());
+  for (const auto& [column, value] : expected) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(row.count(column));
+    EXPECT_EQ(row.at(column), value);
+  }
+}
+
 class StorePipeline : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,15 +159,7 @@ TEST_F(StorePipeline, KnownLayout2DocumentIsRewritten) {
       {"vCheckMobile", "0"},
       {"vCheckEmail", "0"},
   };
-  const auto rows = office.Rows();
-  ASSERT_EQ(rows.size(), 1u);
-  const Row& row = rows[0];
-  EXPECT_EQ(row.size(), expected.size());
-  for (const auto& [column, value] : expected) {
-    SCOPED_TRACE(column);
-    ASSERT_TRUE(row.count(column));
-    EXPECT_EQ(row.at(column), value);
-  }
+  ExpectOnlyRow(office, expected);
 }
 
 TEST_F(StorePipeline, KnownLayout1DocumentIsRewrittenButForDateTypeAndNumber) {
@@ -227,15 +232,7 @@ TEST_F(StorePipeline, KnownLayout1DocumentIsRewrittenButForDateTypeAndNumber) {
       {"vCheckMobile", "3"},
       {"vCheckEmail", "2"},
   };
-  const auto rows = office.Rows();
-  ASSERT_EQ(rows.size(), 1u);
-  const Row& row = rows[0];
-  EXPECT_EQ(row.size(), expected.size());
-  for (const auto& [column, value] : expected) {
-    SCOPED_TRACE(column);
-    ASSERT_TRUE(row.count(column));
-    EXPECT_EQ(row.at(column), value);
-  }
+  ExpectOnlyRow(office, expected);
 }
 
 TEST_F(StorePipeline, ShortNamesAreNewOrEarlierPrints) {
