@@ -187,19 +187,35 @@ TEST_F(NewDocumentReport, KnownDocumentIsNeverReported) {
 TEST_F(NewDocumentReport, FailedReportShowsInTheLabelAndTheScanGoesOn) {
   AddSpoolFile("NORD-2/FACT000001.spl");
   AddSpoolFile("NORD-2/FACT000002.spl");
-  server_.Queue(Reply::Text("", 404));
-  std::vector<std::string> labels;  // as each file begins
-  host_.onPendingMessages = [&] { labels.push_back(host_.status); };
+  const struct {
+    const char* name;
+    Reply reply;
+    std::string label;
+  } cases[] = {
+      {"not found", Reply::Text("", 404), "Exception : HTTP/1.1 404 Not Found"},
+      {"a reply without end", Reply::Stream(Reply::kEndless),
+       "Exception : R\xE9ponse trop volumineuse : plus de 16 Mo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.ClearRequests();
+    test::WriteFile(ResultsFile(), "previous");
+    host_.status = "...";
+    const long scanned = scanner_.FilesScanned(), listed = scanner_.DocumentsListed();
+    server_.Queue(c.reply);
+    std::vector<std::string> labels;  // as each file begins
+    host_.onPendingMessages = [&] { labels.push_back(host_.status); };
 
-  scanner_.BtnScanFilesClick();
+    scanner_.BtnScanFilesClick();
 
-  EXPECT_TRUE(host_.errors.empty());
-  EXPECT_EQ(server_.RequestCount(), 2u);
-  EXPECT_EQ(labels, (std::vector<std::string>{"...", "Exception : HTTP/1.1 404 Not Found"}));
-  EXPECT_EQ(host_.status, "try");
-  EXPECT_EQ(scanner_.FilesScanned(), 2);
-  EXPECT_EQ(scanner_.DocumentsListed(), 2);
-  EXPECT_EQ(test::ReadFile(ResultsFile()), "<?xml version=\"1.0\"?><result>ok</result>");
+    EXPECT_TRUE(host_.errors.empty());
+    EXPECT_EQ(server_.RequestCount(), 2u);
+    EXPECT_EQ(labels, (std::vector<std::string>{"...", c.label}));
+    EXPECT_EQ(host_.status, "try");
+    EXPECT_EQ(scanner_.FilesScanned(), scanned + 2);
+    EXPECT_EQ(scanner_.DocumentsListed(), listed + 2);
+    EXPECT_EQ(test::ReadFile(ResultsFile()), "<?xml version=\"1.0\"?><result>ok</result>");
+  }
 }
 
 TEST_F(NewDocumentReport, UnreachableApplicationDoesNotStopTheScan) {

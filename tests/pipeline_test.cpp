@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,16 +133,89 @@ TEST(ReadSpoolFile, FailuresNameThePathAndTheSystemsReason) {
   }
 }
 
-TEST(ReadSpoolFile, APipeNamedLikeASpoolFileDoesNotHang) {
+// An entry that is not a regular file has no end to read to: it takes the
+// road of a file that cannot be opened, at once.
+TEST(ReadSpoolFile, AnEntryThatIsNotARegularFileIsNotRead) {
   TempDir dir;
-  const std::string path = dir / "pipe.spl";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  alarm(20);  // a blocked open ends the test instead of hanging it
-  SpoolDocument doc;
-  doc.SpoolPath = path;
-  EXPECT_EQ(ReadFailure(doc), "");
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (dir / "to-pipe.spl").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero.spl").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir / "null.spl").c_str()), 0);
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "socket.spl";
+  ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    bool writer;  // a writer holds the pipe open
+  };
+  const std::vector<Case> cases = {
+      {"a pipe with no writer", fifo, false},
+      {"a pipe with a writer", fifo, true},
+      {"a link to a pipe", dir / "to-pipe.spl", false},
+      {"a link to /dev/zero", dir / "zero.spl", false},
+      {"a link to /dev/null", dir / "null.spl", false},
+      {"a socket", socketPath, false},
+  };
+  alarm(20);  // a read without end fails the test instead of hanging it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int writer = c.writer ? open(fifo.c_str(), O_RDWR) : -1;
+    SpoolDocument doc;
+    doc.SpoolPath = c.path;
+    EXPECT_EQ(ReadFailure(doc),
+              "Impossible d'ouvrir le fichier \"" + c.path + "\". Ce n'est pas un fichier ordinaire.");
+    EXPECT_EQ(doc.WholeText, "");
+    if (writer >= 0) close(writer);
+  }
   alarm(0);
-  EXPECT_EQ(doc.WholeText, "");
+  close(socketFd);
+}
+
+// Past the limit a file fails before a byte is read, however large it says
+// it is; a file of exactly the limit is read whole.
+TEST(ReadSpoolFile, AFileLargerThanTheLimitIsNotRead) {
+  TempDir dir;
+  const std::string tooLarge = "Impossible d'ouvrir le fichier \"" + (dir / "big.spl") +
+                               "\". Il d\xE9passe la taille limite de 128 Mo.";
+  struct Case {
+    const char* name;
+    off_t size;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"one byte past the limit", static_cast<off_t>(kMaxSpoolFileBytes) + 1, false},
+      {"a sparse terabyte", off_t{1} << 40, false},
+      {"exactly the limit", static_cast<off_t>(kMaxSpoolFileBytes), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = open((dir / "big.spl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sized = ftruncate(fd, c.size) == 0 && pwrite(fd, "END", 3, c.size - 3) == 3;
+    close(fd);
+    if (!sized) {
+      // Not every file system takes a sparse terabyte; the others must fit.
+      if (c.size <= static_cast<off_t>(kMaxSpoolFileBytes) + 1) ADD_FAILURE() << "cannot size";
+      continue;
+    }
+    SpoolDocument doc;
+    doc.SpoolPath = dir / "big.spl";
+    if (c.reads) {
+      EXPECT_EQ(ReadFailure(doc), "");
+      EXPECT_EQ(doc.WholeText.size(), kMaxSpoolFileBytes);
+      EXPECT_EQ(doc.WholeText.substr(doc.WholeText.size() - 3), "END");
+    } else {
+      EXPECT_EQ(ReadFailure(doc), tooLarge);
+      EXPECT_EQ(doc.WholeText, "");
+    }
+  }
 }
 
 TEST(GateNewDocument, OnlyNewDocumentsNeedTheCheckBox) {

@@ -156,6 +156,22 @@ TEST_F(StartUp, FailedFetchShowsInTheLabelAndKeepsTheOldFile) {
   EXPECT_EQ(test::ReadFile(ParametersFile()), "old");
 }
 
+// A production host that streams without end: the transfer stops at the
+// limit, the label says why and the earlier parameter document stays.
+TEST_F(StartUp, EndlessReplyKeepsTheOldParameterDocument) {
+  const ProductionHostSetting production("127.0.0.1:" + std::to_string(server_.Port()));
+  test::WriteFile(ParametersFile(), "old");
+  AgeFile(ParametersFile(), 13 * 3600);
+  server_.Queue(Reply::Stream(Reply::kEndless));
+
+  EXPECT_NO_THROW(FormActivateWork(host_, http_));
+
+  EXPECT_EQ(host_.status, "Exception : R\xE9ponse trop volumineuse : plus de 16 Mo");
+  EXPECT_EQ(test::ReadFile(ParametersFile()), "old");
+  EXPECT_EQ(host_.host, server_.BaseAddress());
+  EXPECT_LT(server_.BytesStreamed(), 2 * HttpClient::kMaxReplyBytes);
+}
+
 TEST_F(StartUp, ParameterFileThatCannotBeWrittenIsRaised) {
   host_.directory = home_.home() + "/spool";
   fs::create_directories(host_.directory);

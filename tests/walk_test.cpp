@@ -14,6 +14,7 @@
 #include "common/Locations.h"
 #include "support/Database.h"
 #include "support/Files.h"
+#include "support/HttpServer.h"
 #include "support/TestHost.h"
 #include "web/HttpClient.h"
 
@@ -214,15 +215,106 @@ TEST_F(Walk, AFileRemovedSinceTheListingEndsTheScan) {
   EXPECT_EQ(scanner.FilesScanned(), 0);
 }
 
-TEST_F(Walk, ANameWithNoWindows1252CharacterCannotBeOpened) {
-  Spool("S/\xD0\xB6.spl");  // Cyrillic zhe
-  Spool("T/a.spl");
+// The dialog's text (UTF-8) for an entry whose name the code page cannot
+// write: it names the entry as it stands on disk.
+std::string UnwritableMessage(const char* kind, const std::string& utf8Path) {
+  return std::string("Impossible d'ouvrir le ") + kind + " \"" + utf8Path +
+         "\". Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252.";
+}
+
+// "\xCE\xA9" is an omega, which Windows-1252 lacks and would write as "?".
+TEST_F(Walk, ANameWithNo8BitFormStandsForNoOtherEntry) {
+  Spool("?collide-0001.spl");
+  Spool("\xCE\xA9" "collide-0001.spl");
+  const Lines order = Listed(root.path(), false);
+  const bool questionMarkFirst = order.front() == "?collide-0001.spl";
+
   scanner.BtnScanFilesClick();
-  ASSERT_FALSE(host.log.empty());
-  const auto at = std::find(host.log.begin(), host.log.end(), root / "S/?.spl");
-  ASSERT_NE(at, host.log.end());
-  EXPECT_EQ(host.errors, Lines{OpenMessage(root / "S/?.spl", ENOENT)});
-  EXPECT_EQ(at + 1, host.log.end());
+  // The "?" file is read once at most: only when it is listed first.
+  EXPECT_EQ(host.errors,
+            Lines{UnwritableMessage("fichier", root / "\xCE\xA9" "collide-0001.spl")});
+  EXPECT_EQ(host.log, questionMarkFirst ? Lines{root / "?collide-0001.spl"} : Lines{});
+  EXPECT_EQ(scanner.FilesScanned(), questionMarkFirst ? 1 : 0);
+}
+
+TEST_F(Walk, AnEntryWithNo8BitFormEndsTheScanWhenReached) {
+  struct Case {
+    const char* name;
+    std::string entry;  // created under the root, holding a spool file when a folder
+    bool folder;
+  };
+  const std::vector<Case> cases = {
+      {"a folder with an omega", "\xCE\xA9-site-2", true},
+      {"a file with a Cyrillic letter", "\xD0\xB6.spl", false},
+      {"a file named in Latin-1 bytes, no UTF-8", "\xE9t\xE9.spl", false},
+      {"a folder named in Latin-1 bytes", "caf\xE9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir spool;
+    host.directory = spool.path();
+    host.errors.clear();
+    WriteFile(spool / "ok.spl", kNoHeaderEnd);
+    WriteFile(spool / "notes-\xCE\xA9.txt", kNoHeaderEnd);  // no spool file: not reached
+    WriteFile(spool / (c.folder ? c.entry + "/a.spl" : c.entry), kNoHeaderEnd);
+    const long before = scanner.FilesScanned();
+
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.errors, Lines{UnwritableMessage(c.folder ? "dossier" : "fichier",
+                                                   spool / c.entry)});
+    if (c.folder) {
+      EXPECT_EQ(host.log, Lines{spool / "ok.spl"});  // the folder's files are not seen
+    } else {
+      EXPECT_TRUE(host.log.empty() || host.log == Lines{spool / "ok.spl"});
+    }
+    EXPECT_EQ(scanner.FilesScanned(), before + static_cast<long>(host.log.size()));
+  }
+}
+
+// A folder reached again through a link, or a loop, is walked once in one
+// walk; a link to a folder outside the root is followed.
+TEST_F(Walk, AFolderReachedAgainThroughALinkIsNotWalkedAgain) {
+  WriteFile(ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
+  test::Database database(db);
+  database.Exec("INSERT INTO SPL_DOCS (sFichier) VALUES ('VO00023075.spl');"
+                "CREATE TABLE Rewrites (sFichier TEXT);"
+                "CREATE TRIGGER Rewritten AFTER UPDATE ON SPL_DOCS BEGIN "
+                "INSERT INTO Rewrites VALUES (new.sFichier); END;");
+  const std::string sale =
+      test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
+  Spool("sub/VO00023074.spl", sale);  // new
+  Spool("sub/VO00023075.spl", sale);  // known
+  TempDir elsewhere;
+  WriteFile(elsewhere / "site.spl", kNoHeaderEnd);
+  ASSERT_EQ(symlink("../sub", (root / "sub/loop").c_str()), 0);
+  ASSERT_EQ(symlink("..", (root / "sub/up").c_str()), 0);  // back to the root
+  ASSERT_EQ(symlink((root / "sub").c_str(), (root / "a-link").c_str()), 0);
+  ASSERT_EQ(symlink((root / "sub").c_str(), (root / "b-link").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), (root / "linked-site").c_str()), 0);
+  test::HttpServer server;
+  host.host = server.BaseAddress();
+  host.newDocuments = true;
+  // A client of its own, gone before the server, which would otherwise wait
+  // for its kept-alive connection.
+  HttpClient client;
+  Scanner scanner{host, client};
+
+  scanner.BtnScanFilesClick();
+  ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+  auto lines = [&](const std::string& start, const std::string& end) {
+    return std::count_if(host.log.begin(), host.log.end(), [&](const std::string& line) {
+      return line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
+             line.compare(line.size() - end.size(), end.size(), end) == 0;
+    });
+  };
+  EXPECT_EQ(lines(root.path(), "/VO00023074.spl"), 1);
+  EXPECT_EQ(lines(root.path(), "/VO00023075.spl"), 1);
+  EXPECT_EQ(lines(root / "linked-site/", "site.spl"), 1);
+  EXPECT_EQ(lines("23074 - ", ""), 2) << "both documents listed once";
+  EXPECT_EQ(scanner.FilesScanned(), 3);
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(database.Scalar("SELECT group_concat(sFichier) FROM Rewrites"),
+            test::Cell("VO00023075.spl"));
 }
 
 // A click while the walk processes pending messages: the nested scan runs to
@@ -269,6 +361,19 @@ TEST_F(NestedWalk, AFailureEndsOnlyTheNestedScan) {
   EXPECT_EQ(host.errors, Lines{OpenMessage(inner[0], EAGAIN)});
   EXPECT_EQ(host.log, (Lines{inner[0], outer[1], outer[2]}));
   EXPECT_EQ(scanner.FilesScanned(), 3);
+}
+
+// A nested scan is a walk of its own: it walks the folders the outer walk
+// has already entered, and the outer walk then goes on in them.
+TEST_F(NestedWalk, ANestedScanOfTheSameFolderWalksItWhole) {
+  Spool("sub/s.spl");
+  host.onPendingMessages = [this] {
+    if (++calls == 2) scanner.BtnScanFilesClick();  // the field still names the root
+  };
+  scanner.BtnScanFilesClick();
+  EXPECT_EQ(host.log, Concat({outer, {root / "sub/s.spl", outer[1], outer[2], root / "sub/s.spl"}}));
+  EXPECT_EQ(scanner.FilesScanned(), 8);
+  EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(NestedWalk, AClickThatPassesNoTestLeavesTheOuterWalkAlone) {

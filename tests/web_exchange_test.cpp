@@ -336,6 +336,44 @@ TEST_F(WebExchange, ReplyIsWrittenAsReceived) {
   }
 }
 
+// A reply past the size limit is a failed request, stopped as soon as it
+// passes the limit; a reply of exactly the limit is written whole.
+TEST_F(WebExchange, ReplyPastTheSizeLimitIsAFailedRequest) {
+  constexpr size_t kLimit = HttpClient::kMaxReplyBytes;
+  const std::string tooLarge = "Exception : R\xE9ponse trop volumineuse : plus de 16 Mo";
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"streamed without end", Reply::Stream(Reply::kEndless), tooLarge},
+      {"streamed, one byte past", Reply::Stream(kLimit + 1), tooLarge},
+      {"announced past the limit", Reply::Text(std::string(kLimit + 1, 'x')), tooLarge},
+      {"an error page past the limit", Reply::Text(std::string(kLimit + 1, 'x'), 500),
+       "Exception : HTTP/1.1 500 Internal Server Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label_.history.clear();
+    server_.Queue(c.reply);
+    const size_t streamedBefore = server_.BytesStreamed();
+    EXPECT_NO_THROW(FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1",
+                                   results_));
+    EXPECT_EQ(label_.history, (std::vector<std::string>{"try", c.label}));
+    EXPECT_EQ(test::ReadFile(results_), kPrevious);
+    // What reached the socket: the limit, plus what the connection buffers.
+    EXPECT_LT(server_.BytesStreamed() - streamedBefore, 2 * kLimit);
+  }
+
+  // The same client goes on, and a reply of exactly the limit is taken.
+  label_.history.clear();
+  server_.Queue(Reply::Stream(kLimit));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1", results_);
+  EXPECT_EQ(label_.history, std::vector<std::string>{"try"});
+  EXPECT_EQ(test::ReadFile(results_), std::string(kLimit, 'x'));
+}
+
 TEST_F(WebExchange, FileThatCannotBeWrittenRaisesAfterTheRequest) {
   const std::string file = home_.home() + "/missing/MotrelResults.xml";
   try {

@@ -199,6 +199,39 @@ TEST_F(Window, AFailureShowsTheErrorDialog) {
   EXPECT_EQ(form.Driver().FilesScanned(), 0);
 }
 
+// Hostile entries end the scan with a dialog that names them: a link to a
+// device, and a name the code page cannot write, shown as it is on disk.
+TEST_F(Window, AnEntryThatCannotBeReadIsNamedInTheDialog) {
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::string reason;  // UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"a link to /dev/zero", "zero.spl", "Ce n'est pas un fichier ordinaire."},
+      {"an omega in the name", "\xCE\xA9-0001.spl",
+       "Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir spool;
+    if (c.entry == "zero.spl") {
+      ASSERT_EQ(symlink("/dev/zero", (spool / c.entry).c_str()), 0);
+    } else {
+      WriteFile(spool / c.entry, kNoHeaderEnd);
+    }
+    Point(spool.path());
+    DialogCloser closer;
+    const long before = form.Driver().FilesScanned();
+    form.BtnScanFiles->click();
+    EXPECT_EQ(closer.texts, QStringList{QString::fromUtf8(
+                                "Impossible d'ouvrir le fichier \"" + (spool / c.entry) + "\". " +
+                                c.reason)});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Driver().FilesScanned(), before);
+  }
+}
+
 TEST_F(Window, AClickDuringTheWalkRunsANestedScan) {
   TempDir outer, nested;
   WriteFile(outer / "o1.spl", kNoHeaderEnd);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -28,9 +29,26 @@
 namespace scan {
 namespace {
 
+[[noreturn]] void OpenFailure(const std::string& path, const std::string& reason) {
+  throw Failure("Impossible d'ouvrir le fichier \"" + path + "\". " + reason);
+}
 [[noreturn]] void OpenFailure(const std::string& path, int error) {
-  throw Failure("Impossible d'ouvrir le fichier \"" + path + "\". " +
-                Cp1252FromUtf8(std::strerror(error)));
+  OpenFailure(path, Cp1252FromUtf8(std::strerror(error)));
+}
+
+[[noreturn]] void TooLarge(const std::string& path) {
+  OpenFailure(path, "Il d\xE9passe la taille limite de " +
+                        std::to_string(kMaxSpoolFileBytes >> 20) + " Mo.");
+}
+
+// A device, a pipe or a socket has no end to read to, and a file past the
+// limit is no printed document: neither is read.
+void RefuseUnlessSpoolSized(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) OpenFailure(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) OpenFailure(path, "Ce n'est pas un fichier ordinaire.");
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxSpoolFileBytes) {
+    TooLarge(path);
+  }
 }
 
 // Closes the descriptor, dropping the read lease first.
@@ -51,10 +69,16 @@ void ReadSpoolFile(SpoolDocument& doc) {
   static const bool sigioIgnored = (std::signal(SIGIO, SIG_IGN), true);
   (void)sigioIgnored;
 
-  // Non-blocking, so that a pipe or a device named like a spool file cannot
-  // hang the window; a regular file reads the same either way.
+  // Only a regular file within the limit is opened at all: opening a
+  // device can have effects of its own.
+  const std::string onDisk = Utf8FromCp1252(doc.SpoolPath);
+  struct stat st {};
+  if (stat(onDisk.c_str(), &st) != 0) OpenFailure(doc.SpoolPath, errno);
+  RefuseUnlessSpoolSized(doc.SpoolPath, st);
+
+  // Non-blocking, should the entry have been swapped for a pipe since.
   OpenFile file;
-  file.fd = open(Utf8FromCp1252(doc.SpoolPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  file.fd = open(onDisk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file.fd < 0) OpenFailure(doc.SpoolPath, errno);
 
   // "Shared with nobody": a read lease is refused while any process has the
@@ -65,13 +89,18 @@ void ReadSpoolFile(SpoolDocument& doc) {
     OpenFailure(doc.SpoolPath, errno);
   }
 
-  struct stat st {};
   if (fstat(file.fd, &st) != 0) OpenFailure(doc.SpoolPath, errno);
+  RefuseUnlessSpoolSized(doc.SpoolPath, st);
+  // Never more than one byte past the limit, should the file grow meanwhile.
+  const size_t most = kMaxSpoolFileBytes + 1;
   std::string bytes;
-  bytes.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0));
+  bytes.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+    if (got == bytes.size()) {
+      if (got == most) break;
+      bytes.resize(std::min(most, got + 65536));
+    }
     const ssize_t n = read(file.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -80,6 +109,7 @@ void ReadSpoolFile(SpoolDocument& doc) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
+  if (got > kMaxSpoolFileBytes) TooLarge(doc.SpoolPath);
   bytes.resize(got);
 
   doc.WholeText = bytes;

@@ -4,6 +4,7 @@
 // Scanner::ProcessSpoolFile.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "app/ScanHost.h"
@@ -11,8 +12,14 @@
 
 namespace scan {
 
+// The largest spool file read. Printed documents are a few kilobytes; the
+// limit bounds the memory one file can take (it is held more than once).
+constexpr size_t kMaxSpoolFileBytes = size_t{128} << 20;
+
 // Reads the whole file, refusing one that another process holds open for
-// writing; sets WholeText, the working text and sFichier.
+// writing, one that is not a regular file (a device, a pipe, a socket, or a
+// link to one) and one larger than the limit; sets WholeText, the working
+// text and sFichier.
 void ReadSpoolFile(SpoolDocument& doc);
 
 // Finds the header end (CR LF and 30 blanks) and the layout. False ends the

@@ -1,6 +1,8 @@
 // What the walk and the pipeline need of the window: its three fields, the
 // check box, the log, the status label, pending messages, the error dialog
-// and the Ctrl key. Texts cross this interface as 8-bit (Windows-1252) text.
+// and the Ctrl key. Texts cross this interface as 8-bit (Windows-1252) text,
+// but for the error dialog's, which is UTF-8 (DialogText): a name on disk
+// may have no 8-bit form.
 #pragma once
 
 #include <string>
@@ -23,7 +25,7 @@ class ScanHost : public StatusLabel {
   virtual void AddLogLine(const std::string& line) = 0;
 
   virtual void ProcessPendingMessages() = 0;
-  virtual void ShowError(const std::string& message) = 0;
+  virtual void ShowError(const std::string& utf8Message) = 0;
   virtual bool CtrlKeyDown() const = 0;
 };
 

@@ -1,8 +1,12 @@
 #include "app/Scanner.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "common/Failure.h"
 #include "common/Locations.h"
 #include "common/Text.h"
 
@@ -51,35 +55,70 @@ void Scanner::BtnScanFilesClick() {
     host_.ClearLog();
     ScanFolder(host_.DirectoryText(), "*.spl");
   } catch (const std::exception& e) {
-    host_.ShowError(e.what());
+    host_.ShowError(DialogText(e));
   }
 }
 
 void Scanner::ScanFolder(std::string folder, const std::string& mask) {
+  WalkedFolders walked;
+  WalkFolder(std::move(folder), mask, walked);
+}
+
+namespace {
+
+// The road of an entry that cannot be opened, for a name the code page
+// cannot write: it would otherwise read as "?" and stand for another entry.
+[[noreturn]] void UnwritableName(const char* what, const std::string& folder,
+                                 const std::string& utf8Name) {
+  throw NameFailure(std::string("Impossible d'ouvrir le ") + what + " \"" +
+                    Utf8FromCp1252(folder) + utf8Name +
+                    "\". Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252.");
+}
+
+}  // namespace
+
+void Scanner::WalkFolder(std::string folder, const std::string& mask, WalkedFolders& walked) {
   if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
   const fs::path where = Utf8FromCp1252(folder);
+
+  // A folder reached again, through a link or a loop, is not walked again.
+  struct stat st {};
+  if (stat(where.c_str(), &st) == 0 && !walked.insert({st.st_dev, st.st_ino}).second) return;
 
   std::error_code ec;
   for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
     if (it->is_directory(kind)) continue;
-    const std::string name = Cp1252FromUtf8(it->path().filename().string());
-    if (!MatchesMask(name, mask)) continue;
+    const std::string utf8Name = it->path().filename().string();
+    const std::optional<std::string> name = Cp1252FormOf(utf8Name);
+    if (!MatchesMask(name ? *name : Cp1252FromUtf8(utf8Name), mask)) continue;
     host_.ProcessPendingMessages();
-    const std::string path = folder + name;
+    if (!name) UnwritableName("fichier", folder, utf8Name);
+    const std::string path = folder + *name;
     host_.AddLogLine(path);
     ProcessSpoolFile(path);
     ++FilesScanned_;
   }
 
-  std::vector<std::string> folders;
+  // Sub-folders in the order listed; a name with no 8-bit form is kept as
+  // it stands on disk, to fail when its turn comes.
+  struct SubFolder {
+    std::string path;      // 8-bit, empty when the name has no 8-bit form
+    std::string utf8Name;  // as on disk
+  };
+  std::vector<SubFolder> folders;
   ec.clear();
   for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
-    const std::string name = Cp1252FromUtf8(it->path().filename().string());
-    if (it->is_directory(kind) && !name.empty() && name[0] != '.') folders.push_back(folder + name);
+    const std::string utf8Name = it->path().filename().string();
+    if (!it->is_directory(kind) || utf8Name.empty() || utf8Name[0] == '.') continue;
+    const std::optional<std::string> name = Cp1252FormOf(utf8Name);
+    folders.push_back({name ? folder + *name : std::string(), utf8Name});
   }
-  for (const std::string& sub : folders) ScanFolder(sub, mask);
+  for (const SubFolder& sub : folders) {
+    if (sub.path.empty()) UnwritableName("dossier", folder, sub.utf8Name);
+    WalkFolder(sub.path, mask, walked);
+  }
 }
 
 }  // namespace scan

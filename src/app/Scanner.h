@@ -3,7 +3,11 @@
 // the window's thread; the window answers only between files.
 #pragma once
 
+#include <sys/types.h>
+
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/ScanHost.h"
 #include "web/HttpClient.h"
@@ -31,7 +35,9 @@ class Scanner {
   void BtnScanFilesClick();
 
   // Files matching mask first, in the order listed, then the sub-folders
-  // (not those whose name begins with ".") depth first.
+  // (not those whose name begins with ".") depth first; each folder once,
+  // however often links lead to it. An entry whose name has no 8-bit form
+  // fails when the walk reaches it.
   void ScanFolder(std::string folder, const std::string& mask);
 
   // Reads, checks and stores one spool file; failures pass out once the
@@ -44,6 +50,10 @@ class Scanner {
   void SetStageObserver(StageObserver* observer) { observer_ = observer; }
 
  private:
+  // The folders one walk has entered, by device and inode.
+  using WalkedFolders = std::set<std::pair<dev_t, ino_t>>;
+  void WalkFolder(std::string folder, const std::string& mask, WalkedFolders& walked);
+
   void Enter(StageFamily family) {
     if (observer_ != nullptr) observer_->Enter(family);
   }

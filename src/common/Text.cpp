@@ -364,4 +364,10 @@ std::string Cp1252FromUtf8(std::string_view s) {
   return out;
 }
 
+std::optional<std::string> Cp1252FormOf(std::string_view utf8) {
+  std::string bytes = Cp1252FromUtf8(utf8);
+  if (Utf8FromCp1252(bytes) != utf8) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace scan

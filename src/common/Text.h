@@ -61,5 +61,8 @@ std::string LowerCase(std::string_view s);
 // no Windows-1252 byte becomes "?".
 std::string Utf8FromCp1252(std::string_view s);
 std::string Cp1252FromUtf8(std::string_view s);
+// The 8-bit form of a UTF-8 text, or none when a character of it has none
+// (or it is no valid UTF-8): a name that must stand for itself.
+std::optional<std::string> Cp1252FormOf(std::string_view utf8);
 
 }  // namespace scan

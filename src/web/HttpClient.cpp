@@ -12,11 +12,6 @@ void GlobalInit() {
   (void)done;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 // Keeps the last status line of the reply, without its line end.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, size * count);
@@ -34,10 +29,33 @@ struct HttpClient::Impl {
   CURL* easy = nullptr;
   char error[CURL_ERROR_SIZE] = {};
   std::string body;
+  bool tooLarge = false;
   std::string statusLine;
   long connectMs = kConnectTimeoutMs;
   long transferMs = kTransferTimeoutMs;
 };
+
+namespace {
+
+// Stops the transfer as soon as the reply passes the limit, so that no
+// more than the limit is ever held.
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  HttpClient::Impl& s = *static_cast<HttpClient::Impl*>(user);
+  const size_t n = size * count;
+  if (n > HttpClient::kMaxReplyBytes - s.body.size()) {
+    s.tooLarge = true;
+    return 0;  // anything short of n aborts the transfer
+  }
+  s.body.append(data, n);
+  return n;
+}
+
+std::string TooLargeMessage() {
+  return "R\xE9ponse trop volumineuse : plus de " +
+         std::to_string(HttpClient::kMaxReplyBytes >> 20) + " Mo";
+}
+
+}  // namespace
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
   GlobalInit();
@@ -57,7 +75,10 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "spoolscan");
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->error);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl_->body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, impl_.get());
+  // A reply announced larger than the limit is refused before its body.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(HttpClient::kMaxReplyBytes));
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl_->statusLine);
 }
@@ -80,6 +101,8 @@ std::string HttpClient::Get(const std::string& url, const std::string& contentTy
   headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
 
   s.body.clear();
+  s.body.shrink_to_fit();  // a large reply is not kept between requests
+  s.tooLarge = false;
   s.statusLine.clear();
   s.error[0] = '\0';
   curl_easy_setopt(s.easy, CURLOPT_URL, sent.c_str());
@@ -91,11 +114,18 @@ std::string HttpClient::Get(const std::string& url, const std::string& contentTy
   curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
 
-  if (result != CURLE_OK) {
-    throw HttpFailure(s.error[0] != '\0' ? std::string(s.error) : curl_easy_strerror(result));
-  }
   long code = 0;
   curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &code);
+  const bool statusFailed = code != 0 && (code < 200 || code > 299);
+  const bool tooLarge = s.tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+  if (tooLarge) {
+    s.body.clear();
+    s.body.shrink_to_fit();
+  }
+  if (result != CURLE_OK && !(tooLarge && statusFailed)) {
+    if (tooLarge) throw HttpFailure(TooLargeMessage());
+    throw HttpFailure(s.error[0] != '\0' ? std::string(s.error) : curl_easy_strerror(result));
+  }
   if (code < 200 || code > 299) {
     throw HttpFailure(s.statusLine.empty() ? "HTTP status " + std::to_string(code) : s.statusLine);
   }

@@ -2,9 +2,11 @@
 // memory for the process, redirects not followed, no proxy whatever the
 // environment says, no authentication, connect and transfer time-outs.
 // Every failure raises HttpFailure: a status outside 2xx with the reply's
-// status line, anything else with libcurl's error text.
+// status line, a reply past the size limit with a message saying so,
+// anything else with libcurl's error text.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,9 @@ class HttpClient {
   // A silent server must not hang the window for ever.
   static constexpr long kConnectTimeoutMs = 10'000;
   static constexpr long kTransferTimeoutMs = 60'000;
+  // The largest reply taken; a larger one is a failed request, stopped as
+  // soon as it passes the limit. Replies are a few kilobytes.
+  static constexpr size_t kMaxReplyBytes = size_t{16} << 20;
 
   HttpClient();
   ~HttpClient();

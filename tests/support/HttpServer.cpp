@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -67,6 +69,12 @@ Reply Reply::Slow(std::string body, int delayMs) {
   return r;
 }
 
+Reply Reply::Stream(size_t bytes) {
+  Reply r;
+  r.streamBytes = bytes;
+  return r;
+}
+
 Reply Reply::Never() {
   Reply r;
   r.never = true;
@@ -86,6 +94,7 @@ struct HttpServer::State {
   std::string parameters;
   Reply fallback = Reply::Text("<?xml version=\"1.0\"?><result>ok</result>");
   std::vector<RecordedRequest> requests;
+  std::atomic<size_t> streamed{0};
 
   // Records the request and picks its reply.
   Reply Take(const httplib::Request& req) {
@@ -106,6 +115,11 @@ struct HttpServer::State {
       return Reply::Text(parameters);
     }
     return fallback;
+  }
+
+  bool Stopping() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stopping;
   }
 
   // Waits for the reply's delay, or until the server stops; false when the
@@ -131,6 +145,22 @@ HttpServer::HttpServer() : state_(std::make_unique<State>()) {
     }
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
+    if (reply.streamBytes > 0) {
+      const size_t total = reply.streamBytes;
+      res.set_chunked_content_provider(
+          reply.contentType, [&s, total](size_t offset, httplib::DataSink& sink) {
+            static const std::string chunk(64 * 1024, 'x');
+            if (offset >= total || s.Stopping()) {
+              sink.done();
+              return true;
+            }
+            const size_t n = std::min(chunk.size(), total - offset);
+            if (!sink.write(chunk.data(), n)) return false;  // the client has gone
+            s.streamed += n;
+            return true;
+          });
+      return httplib::Server::HandlerResponse::Handled;
+    }
     res.set_content(reply.body, reply.contentType.c_str());
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -182,6 +212,8 @@ size_t HttpServer::RequestCount() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->requests.size();
 }
+
+size_t HttpServer::BytesStreamed() const { return state_->streamed; }
 
 void HttpServer::ClearRequests() {
   std::lock_guard<std::mutex> lock(state_->mutex);

@@ -31,12 +31,17 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;  // Location, Set-Cookie, ...
   int delayMs = 0;                                           // waits this long before answering
   bool never = false;  // holds the request without answering until the server stops
+  // Streams the body as chunks without a length: this many bytes, or
+  // without end when the count is kEndless, until the client goes away.
+  static constexpr size_t kEndless = static_cast<size_t>(-1);
+  size_t streamBytes = 0;
 
   static Reply Text(std::string body, int status = 200);
   static Reply Redirect(std::string location, int status = 302);
   static Reply WithCookie(std::string body, std::string setCookie);
   static Reply Slow(std::string body, int delayMs);
   static Reply Never();
+  static Reply Stream(size_t bytes);
 };
 
 class HttpServer {
@@ -60,6 +65,8 @@ class HttpServer {
 
   std::vector<RecordedRequest> Requests() const;
   size_t RequestCount() const;
+  // Bytes of streamed bodies the server has handed to its socket so far.
+  size_t BytesStreamed() const;
   void ClearRequests();
 
   struct State;

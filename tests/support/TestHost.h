@@ -1,5 +1,5 @@
 // A window stand-in for tests: fields, check box, log and label as plain
-// values, the error dialog recorded, and a hook run at each processing of
+// values, the error dialog's texts (UTF-8) recorded, and a hook run at each processing of
 // pending messages (to click or edit during a walk).
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "app/StartUp.h"
+#include "common/Failure.h"
 #include "common/Locations.h"
 #include "common/Text.h"
 
@@ -98,7 +99,7 @@ void TForm1::FormActivate() {
   try {
     FormActivateWork(*this, IdHTTP1);
   } catch (const std::exception& e) {
-    ShowError(e.what());
+    ShowError(DialogText(e));
   }
 }
 
@@ -122,8 +123,8 @@ void TForm1::SetStatusText(const std::string& text) {
 
 void TForm1::ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
-void TForm1::ShowError(const std::string& message) {
-  QMessageBox::critical(this, QApplication::applicationName(), ToQt(message));
+void TForm1::ShowError(const std::string& utf8Message) {
+  QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(utf8Message));
 }
 
 bool TForm1::CtrlKeyDown() const {

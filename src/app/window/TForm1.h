@@ -44,7 +44,7 @@ class TForm1 : public QWidget, public ScanHost {
   void AddLogLine(const std::string& line) override;
   void SetStatusText(const std::string& text) override;
   void ProcessPendingMessages() override;
-  void ShowError(const std::string& message) override;
+  void ShowError(const std::string& utf8Message) override;
   bool CtrlKeyDown() const override;
 
  public slots:
