@@ -1,4 +1,5 @@
-// spoolbench: how fast a scan goes, and how close it comes to the floor.
+// spoolbench: how fast a scan goes, through the window and without it, and
+// how close it comes to the floor.
 //
 //   spoolbench [N] [--fillers K] [--dir DIR] [--keep]
 //
@@ -7,20 +8,30 @@
 // are put into a fresh database made from the shipped schema, with the
 // sample loyalty rows and K filler rows in each table, default 20,000), the
 // other half are new and the box "new documents" is clear, so they end at
-// the gate. Then it runs the real walk and pipeline on them, without a
-// window, timing each family of stages, and then the floor: reading the
-// same files and running the same update statements with the same values
-// through SQLite directly, one transaction per known file, into a copy of
-// the database as the scan found it. A second floor does the same with a
-// connection per file, as the scan must. The work folder (a fresh one under
-// the system's temporary folder unless --dir names one) is removed at the
-// end unless --keep is given.
+// the gate. Four runs then go over the same files, each on its own copy of
+// the database as set up and with the files' access times reset first:
+//  - the walk and pipeline without a window, timing each family of stages;
+//  - one click of the real window (offscreen), its log and pending events
+//    included, after a first activation that must send no request;
+//  - the floor: reading the files and, for each with a header end, the
+//    scan's known-document select, then for a known one the same update
+//    statement with the same values, in a transaction of its own, all on
+//    one connection;
+//  - the same floor with a connection per file, as the scan must.
+// Resident memory is taken before and after each run and its peak is reset
+// in between, where the system allows it. The work folder (a fresh one
+// under the system's temporary folder unless --dir names one) is removed at
+// the end unless --keep is given.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +47,7 @@
 
 #include "app/ScanHost.h"
 #include "app/Scanner.h"
+#include "app/window/TForm1.h"
 #include "common/Locations.h"
 #include "spool/SpoolDocument.h"
 #include "store/Update.h"
@@ -46,6 +58,12 @@ using Clock = std::chrono::steady_clock;
 using scan::StageFamily;
 
 namespace {
+
+// Refused at once: a request that should not happen fails fast and shows.
+constexpr char kRefusedHost[] = "http://127.0.0.1:1/drevikBin/drevik.dll/";
+
+// The scan's known-document select of a long file name.
+constexpr char kKnownSelect[] = "SELECT sFichier FROM SPL_DOCS WHERE sFichier = ? COLLATE NOCASE";
 
 struct Options {
   long files = 10000;
@@ -93,21 +111,41 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// Current and peak resident memory, in KiB.
-long ResidentKb() {
+// A line of /proc/self/status, in KiB.
+long StatusKb(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
+  const size_t n = std::strlen(field);
   while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') {
+      return std::atol(line.c_str() + n + 1);
+    }
   }
   return -1;
 }
 
+long ResidentKb() { return StatusKb("VmRSS"); }
+
+// The peak is process-wide; setting it back to the current resident size
+// lets each run show its own. False where the system refuses.
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
 long PeakKb() {
+  const long hwm = StatusKb("VmHWM");
+  if (hwm >= 0) return hwm;
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
+
+struct Memory {
+  long before = -1, after = -1, peak = -1;
+};
 
 class Database {
  public:
@@ -138,15 +176,30 @@ class Database {
     return st;
   }
 
-  void Step(sqlite3_stmt* st) {
+  // Steps once; true when that gave a row.
+  bool Step(sqlite3_stmt* st) {
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db_));
+    return rc == SQLITE_ROW;
+  }
+
+  long Count(const std::string& sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    const long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
   }
 
  private:
   sqlite3* db_ = nullptr;
 };
+
+// The known rows a run has written.
+long UpdatedRows(const std::string& dbPath) {
+  Database db(dbPath);
+  return db.Count("SELECT count(*) FROM SPL_DOCS WHERE sFichier LIKE 'K%' AND TypeDoc IS NOT NULL");
+}
 
 // The window, without a window: the fields as values, the log counted.
 class BenchHost : public scan::ScanHost {
@@ -159,7 +212,7 @@ class BenchHost : public scan::ScanHost {
   void SetDirectoryText(const std::string& t) override { directory = t; }
   std::string BaseNameText() const override { return baseName; }
   void SetBaseNameText(const std::string& t) override { baseName = t; }
-  std::string HostText() const override { return "http://127.0.0.1:1/drevikBin/drevik.dll/"; }
+  std::string HostText() const override { return kRefusedHost; }
   void SetHostText(const std::string&) override {}
   bool NewDocumentsWanted() const override { return false; }
   void ClearLog() override { logLines = 0; }
@@ -205,6 +258,39 @@ class StageClock : public scan::StageObserver {
   long files_ = 0;
   long sampleAt_;
   long residentAtSample_ = -1;
+};
+
+// Sees the window's activations, to know the start-up work has run.
+class ActivationWatch : public QObject {
+ public:
+  int activations = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate) ++activations;
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+// The error dialog is modal and would hang the run: close any that opens
+// and keep its text, so the run fails instead.
+class DialogWatch {
+ public:
+  DialogWatch() {
+    timer_.setInterval(50);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      texts.push_back(box != nullptr ? box->text().toStdString() : "(a modal window)");
+      modal->close();
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
 };
 
 std::string FileName(long i) {
@@ -267,30 +353,43 @@ size_t ReadFileBytes(const std::string& path, std::string& buffer) {
   return buffer.size();
 }
 
-// Reads every file in the walk's order and writes each known one's row
-// with its update statement in a transaction of its own; with
-// connectionPerFile, on a connection of its own too, as the scan must (a
-// new file then asks only whether it is known).
+// Reads every file in the walk's order; for each with a header end, asks
+// the scan's known-document select, and writes a known one's row with its
+// update statement in a transaction of its own. With connectionPerFile,
+// each such file gets a connection of its own too, as the scan must.
 struct Floor {
   std::string dbPath;
   bool connectionPerFile = false;
   std::array<std::string, 2> updateSql;
   std::array<std::vector<sqlite3_value*>, 2> values;
   std::string buffer;
-  long files = 0, updates = 0;
+  long files = 0, headerEnds = 0, selects = 0, updates = 0;
 
   void Run(const std::string& root) {
+    if (connectionPerFile) {
+      Walk(root);
+      return;
+    }
     Database db(dbPath);
     shared_ = &db;
-    std::array<sqlite3_stmt*, 2> update = {db.Prepare(updateSql[0]), db.Prepare(updateSql[1])};
-    update_ = &update;
+    select_ = db.Prepare(kKnownSelect);
+    update_ = {db.Prepare(updateSql[0]), db.Prepare(updateSql[1])};
     Walk(root);
-    for (sqlite3_stmt* st : update) sqlite3_finalize(st);
+    sqlite3_finalize(select_);
+    for (sqlite3_stmt* st : update_) sqlite3_finalize(st);
+    shared_ = nullptr;
   }
 
  private:
   Database* shared_ = nullptr;
-  std::array<sqlite3_stmt*, 2>* update_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  std::array<sqlite3_stmt*, 2> update_{};
+
+  bool Known(Database& db, sqlite3_stmt* st, const std::string& name) {
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    ++selects;
+    return db.Step(st);
+  }
 
   void Write(Database& db, sqlite3_stmt* st, size_t layout, const std::string& name) {
     const auto& v = values[layout];
@@ -303,21 +402,23 @@ struct Floor {
   }
 
   void File(const std::string& name) {
-    const bool known = name[0] == 'K';
+    static const std::string kHeaderEnd = "\r\n" + std::string(30, ' ');
+    if (buffer.find(kHeaderEnd) == std::string::npos) return;
+    ++headerEnds;
+    // Which of the two rows' values to write again: the name carries the
+    // layout it was made from.
     const size_t layout = name[1] == '2' ? 1 : 0;
     if (!connectionPerFile) {
-      if (known) Write(*shared_, (*update_)[layout], layout, name);
+      if (Known(*shared_, select_, name)) Write(*shared_, update_[layout], layout, name);
       return;
     }
     Database db(dbPath);
+    sqlite3_stmt* select = db.Prepare(kKnownSelect);
+    const bool known = Known(db, select, name);
+    sqlite3_finalize(select);
     if (known) {
       sqlite3_stmt* st = db.Prepare(updateSql[layout]);
       Write(db, st, layout, name);
-      sqlite3_finalize(st);
-    } else {
-      sqlite3_stmt* st = db.Prepare("SELECT sFichier FROM SPL_DOCS WHERE sFichier = ? COLLATE NOCASE");
-      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      db.Step(st);
       sqlite3_finalize(st);
     }
   }
@@ -343,7 +444,7 @@ struct Floor {
 // Sets every spool file's access time back to its modification time, as
 // the spooler leaves a file: the first read then records an access again,
 // and the file system writes that with the next commit of the database.
-// Both runs start so.
+// Every run starts so.
 void AsWritten(const std::string& root) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
@@ -357,6 +458,14 @@ void AsWritten(const std::string& root) {
 
 double Since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Checks what a scan walked, listed and wrote; false after saying why.
+bool Expected(const char* run, long walked, long listed, long updated, long files, long known) {
+  if (walked == files && listed == known && updated == known) return true;
+  std::cerr << run << " walked " << walked << " files, listed " << listed << " documents and updated "
+            << updated << " rows; expected " << files << ", " << known << " and " << known << "\n";
+  return false;
 }
 
 }  // namespace
@@ -381,7 +490,9 @@ int main(int argc, char** argv) {
   const std::string spool = drevik + "/data/spool";
   const std::string dbPath = drevik + "/drevikline.db";
   fs::create_directories(spool);
-  fs::copy_file(corpus + "/MotrelParams.xml", scan::ParametersFile());
+  // Written, not copied, so that it is new: the window's first activation
+  // then finds it fresh and fetches nothing.
+  WriteAll(scan::ParametersFile(), ReadAll(corpus + "/MotrelParams.xml"));
 
   // The database: schema, sample loyalty rows, fillers, the known rows.
   const auto setupStart = Clock::now();
@@ -450,68 +561,121 @@ int main(int argc, char** argv) {
     WriteAll(folder + "/" + FileName(i), templates[i % 2]);
     bytes += static_cast<long>(templates[i % 2].size());
   }
-  // The floor writes into a copy of the database as the scan finds it: an
-  // update that changes nothing would write nothing.
-  const std::string floorDbPath = work + "/floor.db";
-  const std::string floorDbPath2 = work + "/floor2.db";
-  fs::copy_file(dbPath, floorDbPath);
-  fs::copy_file(dbPath, floorDbPath2);
-  AsWritten(spool);
+  // Each run on its own copy of the database as set up: the scan updates
+  // rows, and an update that changes nothing would write nothing.
+  const std::string scannerDb = work + "/scanner.db";
+  const std::string windowDb = work + "/window.db";
+  const std::array<std::string, 2> floorDb = {work + "/floor.db", work + "/floor2.db"};
+  for (const std::string& copy : {scannerDb, windowDb, floorDb[0], floorDb[1]}) {
+    fs::copy_file(dbPath, copy);
+  }
   const double setupSeconds = Since(setupStart);
-  const long peakBefore = PeakKb();
-  const long residentBefore = ResidentKb();
+  const bool peakPerRun = ResetPeak();
 
-  // The scan.
+  // The scan without a window.
   BenchHost host;
   host.directory = spool;
-  host.baseName = dbPath;
+  host.baseName = scannerDb;
   scan::HttpClient http;
   scan::Scanner scanner(host, http);
   StageClock stages(opt.files / 10);
   scanner.SetStageObserver(&stages);
+  Memory scanMemory;
+  AsWritten(spool);
+  ResetPeak();
+  scanMemory.before = ResidentKb();
   const auto scanStart = Clock::now();
   scanner.BtnScanFilesClick();
   const double scanSeconds = Since(scanStart);
-  const long residentAfter = ResidentKb();
-  const long peakAfter = PeakKb();
+  scanMemory.after = ResidentKb();
+  scanMemory.peak = PeakKb();
 
   if (!host.errors.empty()) {
     std::cerr << "the scan failed: " << host.errors.front() << "\n";
     return 1;
   }
-  if (scanner.FilesScanned() != opt.files || scanner.DocumentsListed() != known) {
-    std::cerr << "the scan walked " << scanner.FilesScanned() << " files and listed "
-              << scanner.DocumentsListed() << " documents; expected " << opt.files << " and "
-              << known << "\n";
+  if (!Expected("the scan", scanner.FilesScanned(), scanner.DocumentsListed(),
+                UpdatedRows(scannerDb), opt.files, known)) {
     return 1;
   }
 
-  // The floor, on the rows the scan wrote.
-  std::array<double, 2> floorSeconds{};
-  long floorUpdates = 0;
+  // The same click through the window, offscreen.
+  double windowSeconds = 0;
+  Memory windowMemory;
   {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const std::array<std::vector<std::string>, 2> columns = {ColumnNames("1"), ColumnNames("2")};
-    std::array<std::vector<sqlite3_value*>, 2> values = {RowValues(raw, columns[0], FileName(0)),
-                                                         RowValues(raw, columns[1], FileName(1))};
-    sqlite3_stmt* check = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "SELECT count(*) FROM SPL_DOCS WHERE sFichier LIKE 'K%' AND TypeDoc IS "
-                       "NOT NULL",
-                       -1, &check, nullptr);
-    sqlite3_step(check);
-    const long updated = sqlite3_column_int64(check, 0);
-    sqlite3_finalize(check);
-    sqlite3_close_v2(raw);
-    if (updated != known) {
-      std::cerr << "the scan updated " << updated << " rows of " << known << "\n";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName("Spool scanner");
+    DialogWatch dialogs;
+    ActivationWatch activation;
+    scan::TForm1 form;
+    form.installEventFilter(&activation);
+    form.edtDirectory->setText(QString::fromStdString(spool));
+    form.edtBaseName->setText(QString::fromStdString(windowDb));
+    form.edtHost->setText(kRefusedHost);
+    const QString labelBefore = form.LbInfoIDHttp->text();
+    const auto paramsWritten = fs::last_write_time(scan::ParametersFile());
+
+    // The first activation runs the start-up work; let it happen now.
+    form.show();
+    form.activateWindow();
+    for (int i = 0; i < 10 && activation.activations == 0; ++i) QApplication::processEvents();
+    QApplication::processEvents();
+    if (activation.activations == 0) {
+      std::cerr << "the window was never activated\n";
+      return 1;
+    }
+    if (!dialogs.texts.empty()) {
+      std::cerr << "the first activation showed an error: " << dialogs.texts.front() << "\n";
+      return 1;
+    }
+    // Every request first puts "try" in the label.
+    if (form.LbInfoIDHttp->text() != labelBefore ||
+        fs::last_write_time(scan::ParametersFile()) != paramsWritten) {
+      std::cerr << "the first activation did network work: "
+                << form.LbInfoIDHttp->text().toStdString() << "\n";
+      return 1;
+    }
+    if (form.edtDirectory->text().toStdString() != spool) {
+      std::cerr << "the first activation changed the fields\n";
       return 1;
     }
 
+    AsWritten(spool);
+    ResetPeak();
+    windowMemory.before = ResidentKb();
+    const auto windowStart = Clock::now();
+    form.BtnScanFiles->click();
+    windowSeconds = Since(windowStart);
+    windowMemory.after = ResidentKb();
+    windowMemory.peak = PeakKb();
+
+    if (!dialogs.texts.empty()) {
+      std::cerr << "the window's scan showed an error: " << dialogs.texts.front() << "\n";
+      return 1;
+    }
+    if (!Expected("the window's scan", form.Driver().FilesScanned(),
+                  form.Driver().DocumentsListed(), UpdatedRows(windowDb), opt.files, known)) {
+      return 1;
+    }
+  }
+
+  // The floors, writing the values the scan wrote.
+  std::array<double, 2> floorSeconds{};
+  std::array<long, 2> floorSelects{}, floorUpdates{};
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(scannerDb.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::array<std::vector<std::string>, 2> columns = {ColumnNames("1"), ColumnNames("2")};
+    std::array<std::vector<sqlite3_value*>, 2> values = {RowValues(raw, columns[0], FileName(0)),
+                                                         RowValues(raw, columns[1], FileName(1))};
+    sqlite3_close_v2(raw);
+
     for (int perFile = 0; perFile < 2; ++perFile) {
       Floor floor;
-      floor.dbPath = perFile ? floorDbPath2 : floorDbPath;
+      floor.dbPath = floorDb[perFile];
       floor.connectionPerFile = perFile != 0;
       for (size_t l = 0; l < 2; ++l) {
         floor.updateSql[l] = UpdateStatement(columns[l]);
@@ -521,7 +685,15 @@ int main(int argc, char** argv) {
       const auto floorStart = Clock::now();
       floor.Run(spool);
       floorSeconds[perFile] = Since(floorStart);
-      floorUpdates = floor.updates;
+      floorSelects[perFile] = floor.selects;
+      floorUpdates[perFile] = floor.updates;
+      if (floor.files != opt.files || floor.headerEnds != opt.files || floor.updates != known ||
+          UpdatedRows(floorDb[perFile]) != known) {
+        std::cerr << "the floor read " << floor.files << " files (" << floor.headerEnds
+                  << " with a header end) and updated " << floor.updates << " rows; expected "
+                  << opt.files << " and " << known << "\n";
+        return 1;
+      }
     }
     for (auto& v : values) {
       for (sqlite3_value* x : v) sqlite3_value_free(x);
@@ -529,11 +701,15 @@ int main(int argc, char** argv) {
   }
 
   const double perFile = 1e6 / static_cast<double>(opt.files);
+  const auto rate = [&](double seconds) { return static_cast<double>(opt.files) / seconds; };
   std::printf("spoolbench: %ld spool files (%ld known, %ld new; layouts 1 and 2 alike), %.1f MiB\n",
               opt.files, known, opt.files - known, bytes / 1048576.0);
   std::printf("  database: %ld filler rows in each table; set-up took %.1f s\n", opt.fillers,
               setupSeconds);
-  std::printf("scan:  %8.3f s  %9.0f files/s\n", scanSeconds, opt.files / scanSeconds);
+  std::printf("window:                      %8.3f s  %9.0f files/s  (one click, offscreen)\n",
+              windowSeconds, rate(windowSeconds));
+  std::printf("scan without a window:       %8.3f s  %9.0f files/s\n", scanSeconds,
+              rate(scanSeconds));
   double staged = 0;
   for (size_t i = 0; i < kFamilies.size(); ++i) {
     staged += stages.Seconds(i);
@@ -542,17 +718,29 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-20s %8.3f s  %8.1f us per file  %5.1f %%\n", "walk and log", scanSeconds - staged,
               (scanSeconds - staged) * perFile, 100 * (scanSeconds - staged) / scanSeconds);
-  std::printf("floor: %8.3f s  %9.0f files/s  (reads every file, %ld update transactions)\n",
-              floorSeconds[0], opt.files / floorSeconds[0], floorUpdates);
-  std::printf("ratio scan/floor: %.2f\n", scanSeconds / floorSeconds[0]);
+  const char* floorNames[] = {"floor, one connection:      ", "floor, connection per file: "};
+  for (size_t f = 0; f < 2; ++f) {
+    std::printf("%s%8.3f s  %9.0f files/s  (reads every file, %ld selects, %ld update transactions)\n",
+                floorNames[f], floorSeconds[f], rate(floorSeconds[f]), floorSelects[f],
+                floorUpdates[f]);
+  }
+  std::printf("ratios: window/scan %.2f, window/floor(one connection) %.2f, "
+              "window/floor(connection per file) %.2f\n",
+              windowSeconds / scanSeconds, windowSeconds / floorSeconds[0],
+              windowSeconds / floorSeconds[1]);
+  std::printf("        scan/floor(one connection) %.2f, scan/floor(connection per file) %.2f\n",
+              scanSeconds / floorSeconds[0], scanSeconds / floorSeconds[1]);
+  const char* peakWhat = peakPerRun ? "peak during it" : "process peak so far";
   std::printf(
-      "  the floor with a connection per file, as the scan must have: %.3f s (scan/that: %.2f)\n",
-      floorSeconds[1], scanSeconds / floorSeconds[1]);
+      "memory: scan without a window: resident %.1f MiB before, %.1f MiB after %ld files, "
+      "%.1f MiB at the end (%+.1f MiB); %s %.1f MiB\n",
+      scanMemory.before / 1024.0, stages.ResidentAtSample() / 1024.0, opt.files / 10,
+      scanMemory.after / 1024.0, (scanMemory.after - scanMemory.before) / 1024.0, peakWhat,
+      scanMemory.peak / 1024.0);
   std::printf(
-      "memory: resident %.1f MiB before the scan, %.1f MiB after %ld files, %.1f MiB at the end; "
-      "peak %.1f MiB (%.1f MiB before the scan)\n",
-      residentBefore / 1024.0, stages.ResidentAtSample() / 1024.0, opt.files / 10,
-      residentAfter / 1024.0, peakAfter / 1024.0, peakBefore / 1024.0);
+      "        window: resident %.1f MiB before, %.1f MiB at the end (%+.1f MiB); %s %.1f MiB\n",
+      windowMemory.before / 1024.0, windowMemory.after / 1024.0,
+      (windowMemory.after - windowMemory.before) / 1024.0, peakWhat, windowMemory.peak / 1024.0);
 
   if (!opt.keep) fs::remove_all(work);
   return 0;
