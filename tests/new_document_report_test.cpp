@@ -129,6 +129,15 @@ TEST_F(NewDocumentReport, NewDocumentIsReportedWhenAskedFor) {
   EXPECT_EQ(scanner_.DocumentsListed(), 1);
 }
 
+// The window is blocked while the request runs: the log is drawn first, so
+// that it shows the file being reported.
+TEST_F(NewDocumentReport, TheLogIsShownBeforeTheRequest) {
+  const std::string path = AddSpoolFile("NORD-2/FACT000001.spl");
+  scanner_.BtnScanFilesClick();
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"log " + path, "log  12345 - 1/0", "log shown",
+                                                    "label try", "log shown"}));
+}
+
 TEST_F(NewDocumentReport, ShortNameIsReportedWithTheSiteOfItsFolder) {
   const std::string path = AddSpoolFile("nord-2/0412.spl");
   scanner_.BtnScanFilesClick();

@@ -45,6 +45,7 @@ class DialogCloser {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
+      if (onShown) onShown();
       texts.push_back(box->text());
       icons.push_back(box->icon());
       box->close();
@@ -53,6 +54,7 @@ class DialogCloser {
   }
   QStringList texts;
   std::vector<QMessageBox::Icon> icons;
+  std::function<void()> onShown;  // run while the dialog is up
 
  private:
   QTimer timer_;
@@ -230,6 +232,48 @@ TEST_F(Window, AnEntryThatCannotBeReadIsNamedInTheDialog) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Driver().FilesScanned(), before);
   }
+}
+
+// Lines go into the log in batches, not once per file; the log holds every
+// line whenever the user must see it: when a scan, nested or not, ends and
+// while the error dialog is up.
+TEST_F(Window, TheLogIsWholeWhenAScanEndsAndUnderTheDialog) {
+  form.ClearLog();
+  form.AddLogLine("caf\xE9");
+  form.ShowLog();
+  EXPECT_EQ(LogLines(form), QStringList{QString::fromUtf8("caf\xC3\xA9")});
+  EXPECT_FALSE(form.MemoSpl->document()->isUndoAvailable()) << "the scan's lines are no edit";
+
+  TempDir outer, nested;
+  for (const char* name : {"o1.spl", "o2.spl", "o3.spl"}) WriteFile(outer / name, kNoHeaderEnd);
+  WriteFile(outer / "S/held.spl", kNoHeaderEnd);
+  for (const char* name : {"n1.spl", "n2.spl"}) WriteFile(nested / name, kNoHeaderEnd);
+  QStringList outerFiles, nestedFiles;
+  for (const auto& e : std::filesystem::directory_iterator(outer.path()))
+    if (!e.is_directory()) outerFiles << QString::fromStdString(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(nested.path()))
+    nestedFiles << QString::fromStdString(e.path().string());
+  const int fd = open((outer / "S/held.spl").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Point(outer.path());
+  QStringList atNestedEnd, underDialog;
+  QTimer::singleShot(0, &form, [&] {
+    form.edtDirectory->setText(QString::fromStdString(nested.path()));
+    form.BtnScanFiles->click();
+    atNestedEnd = LogLines(form);
+  });
+  DialogCloser closer;
+  closer.onShown = [&] { underDialog = LogLines(form); };
+
+  form.BtnScanFiles->click();
+  close(fd);
+  EXPECT_EQ(atNestedEnd, nestedFiles);
+  // The nested click comes before the outer walk's first file.
+  const QStringList all = nestedFiles + outerFiles +
+                          QStringList{QString::fromStdString(outer / "S/held.spl")};
+  EXPECT_EQ(underDialog, all);
+  EXPECT_EQ(LogLines(form), all);
+  EXPECT_EQ(closer.texts.size(), 1);
 }
 
 TEST_F(Window, AClickDuringTheWalkRunsANestedScan) {

@@ -195,6 +195,7 @@ void Scanner::ProcessSpoolFile(const std::string& SpoolPath) {
     UpdateKnownDocument(doc, *store);
   } else {
     Enter(StageFamily::Report);
+    host_.ShowLog();  // the window blocks during the request: show which file it is
     ReportNewDocument(http_, host_, doc, host_.HostText());
   }
   Enter(StageFamily::Store);

@@ -22,7 +22,10 @@ class ScanHost : public StatusLabel {
   virtual bool NewDocumentsWanted() const = 0;  // checkboxNew
 
   virtual void ClearLog() = 0;  // MemoSpl
+  // Lines reach the log in order; the window may draw them a little later.
   virtual void AddLogLine(const std::string& line) = 0;
+  // Draws every line added so far: when a scan ends and before a request.
+  virtual void ShowLog() = 0;
 
   virtual void ProcessPendingMessages() = 0;
   virtual void ShowError(const std::string& utf8Message) = 0;

@@ -54,7 +54,9 @@ void Scanner::BtnScanFilesClick() {
     if (!FileExists(host_.BaseNameText())) return;
     host_.ClearLog();
     ScanFolder(host_.DirectoryText(), "*.spl");
+    host_.ShowLog();
   } catch (const std::exception& e) {
+    host_.ShowLog();
     host_.ShowError(DialogText(e));
   }
 }
@@ -70,9 +72,10 @@ namespace {
 // cannot write: it would otherwise read as "?" and stand for another entry.
 [[noreturn]] void UnwritableName(const char* what, const std::string& folder,
                                  const std::string& utf8Name) {
-  throw NameFailure(std::string("Impossible d'ouvrir le ") + what + " \"" +
-                    Utf8FromCp1252(folder) + utf8Name +
-                    "\". Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252.");
+  throw NameFailure(std::string("Impossible d'ouvrir le ") + what + " \"" + Utf8FromCp1252(folder) +
+                    utf8Name +
+                    "\". Son nom ne peut pas s'\xC3\xA9"
+                    "crire dans la page de codes Windows-1252.");
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ class TestHost : public ScanHost {
   std::vector<std::string> log{"MemoSpl"};
   std::string status = "...";
   std::vector<std::string> errors;
+  int logShown = 0;
+  // The log lines, the drawing of the log and the label's texts, in order.
+  std::vector<std::string> events;
   std::function<void()> onPendingMessages;
 
   std::string DirectoryText() const override { return directory; }
@@ -29,8 +32,18 @@ class TestHost : public ScanHost {
   void SetHostText(const std::string& t) override { host = t; }
   bool NewDocumentsWanted() const override { return newDocuments; }
   void ClearLog() override { log.clear(); }
-  void AddLogLine(const std::string& line) override { log.push_back(line); }
-  void SetStatusText(const std::string& text) override { status = text; }
+  void AddLogLine(const std::string& line) override {
+    log.push_back(line);
+    events.push_back("log " + line);
+  }
+  void ShowLog() override {
+    ++logShown;
+    events.push_back("log shown");
+  }
+  void SetStatusText(const std::string& text) override {
+    status = text;
+    events.push_back("label " + text);
+  }
   void ProcessPendingMessages() override {
     if (onPendingMessages) onPendingMessages();
   }

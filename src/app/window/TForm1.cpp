@@ -113,17 +113,41 @@ std::string TForm1::HostText() const { return FromQt(edtHost->text()); }
 void TForm1::SetHostText(const std::string& text) { edtHost->setText(ToQt(text)); }
 bool TForm1::NewDocumentsWanted() const { return checkboxNew->isChecked(); }
 
-void TForm1::ClearLog() { MemoSpl->clear(); }
-void TForm1::AddLogLine(const std::string& line) { MemoSpl->appendPlainText(ToQt(line)); }
+void TForm1::ClearLog() {
+  pendingLog_.clear();
+  MemoSpl->clear();
+}
+
+void TForm1::AddLogLine(const std::string& line) { pendingLog_.append(ToQt(line)); }
+
+void TForm1::AppendPendingLog() {
+  sinceLogRedraw_.start();
+  if (pendingLog_.isEmpty()) return;
+  // The scan's lines are not edits the user could undo; an undo history
+  // would also keep what the log holds a second time.
+  MemoSpl->setUndoRedoEnabled(false);
+  MemoSpl->appendPlainText(pendingLog_.join('\n'));
+  MemoSpl->setUndoRedoEnabled(true);
+  pendingLog_.clear();
+}
+
+void TForm1::ShowLog() {
+  AppendPendingLog();
+  MemoSpl->repaint();
+}
 
 void TForm1::SetStatusText(const std::string& text) {
   LbInfoIDHttp->setText(ToQt(text));
   LbInfoIDHttp->adjustSize();
 }
 
-void TForm1::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+void TForm1::ProcessPendingMessages() {
+  if (!sinceLogRedraw_.isValid() || sinceLogRedraw_.elapsed() >= kLogRedrawMs) AppendPendingLog();
+  QCoreApplication::processEvents();
+}
 
 void TForm1::ShowError(const std::string& utf8Message) {
+  AppendPendingLog();
   QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(utf8Message));
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/ScanHost.h"
@@ -42,6 +44,7 @@ class TForm1 : public QWidget, public ScanHost {
   bool NewDocumentsWanted() const override;
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
+  void ShowLog() override;
   void SetStatusText(const std::string& text) override;
   void ProcessPendingMessages() override;
   void ShowError(const std::string& utf8Message) override;
@@ -56,6 +59,13 @@ class TForm1 : public QWidget, public ScanHost {
 
  private:
   void FormCreate();
+
+  // Lines not yet in MemoSpl: drawing the log once per file would cost more
+  // than the file's work, so lines go in at most every kLogRedrawMs.
+  static constexpr qint64 kLogRedrawMs = 30;
+  void AppendPendingLog();
+  QStringList pendingLog_;
+  QElapsedTimer sinceLogRedraw_;
 
   HttpClient IdHTTP1;
   Scanner scanner_;
