@@ -217,6 +217,7 @@ class BenchHost : public scan::ScanHost {
   bool NewDocumentsWanted() const override { return false; }
   void ClearLog() override { logLines = 0; }
   void AddLogLine(const std::string&) override { ++logLines; }
+  void ShowLog() override {}
   void SetStatusText(const std::string&) override {}
   void ProcessPendingMessages() override {}
   void ShowError(const std::string& message) override { errors.push_back(message); }
