@@ -93,8 +93,10 @@ void ReadSpoolFile(SpoolDocument& doc) {
   RefuseUnlessSpoolSized(doc.SpoolPath, st);
   // Never more than one byte past the limit, should the file grow meanwhile.
   const size_t most = kMaxSpoolFileBytes + 1;
+  // One byte of room past the size, so that the read meeting the end needs
+  // no growth.
   std::string bytes;
-  bytes.resize(static_cast<size_t>(st.st_size));
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {

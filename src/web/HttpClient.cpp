@@ -101,7 +101,6 @@ std::string HttpClient::Get(const std::string& url, const std::string& contentTy
   headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
 
   s.body.clear();
-  s.body.shrink_to_fit();  // a large reply is not kept between requests
   s.tooLarge = false;
   s.statusLine.clear();
   s.error[0] = '\0';
@@ -118,10 +117,7 @@ std::string HttpClient::Get(const std::string& url, const std::string& contentTy
   curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &code);
   const bool statusFailed = code != 0 && (code < 200 || code > 299);
   const bool tooLarge = s.tooLarge || result == CURLE_FILESIZE_EXCEEDED;
-  if (tooLarge) {
-    s.body.clear();
-    s.body.shrink_to_fit();
-  }
+  if (tooLarge) s.body = std::string();  // what arrived is not kept
   if (result != CURLE_OK && !(tooLarge && statusFailed)) {
     if (tooLarge) throw HttpFailure(TooLargeMessage());
     throw HttpFailure(s.error[0] != '\0' ? std::string(s.error) : curl_easy_strerror(result));

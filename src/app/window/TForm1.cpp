@@ -147,7 +147,6 @@ void TForm1::ProcessPendingMessages() {
 }
 
 void TForm1::ShowError(const std::string& utf8Message) {
-  AppendPendingLog();
   QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(utf8Message));
 }
 
