@@ -1,10 +1,7 @@
 #include "app/Pipeline.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "app/Scanner.h"
 #include "common/Failure.h"
 #include "common/Locations.h"
+#include "common/RegularFile.h"
 #include "common/Text.h"
 #include "loyalty/LoyaltySearch.h"
 #include "loyalty/ParameterDocument.h"
@@ -41,23 +39,11 @@ namespace {
                         std::to_string(kMaxSpoolFileBytes >> 20) + " Mo.");
 }
 
-// A device, a pipe or a socket has no end to read to, and a file past the
-// limit is no printed document: neither is read.
-void RefuseUnlessSpoolSized(const std::string& path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) OpenFailure(path, EISDIR);
-  if (!S_ISREG(st.st_mode)) OpenFailure(path, "Ce n'est pas un fichier ordinaire.");
-  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxSpoolFileBytes) {
-    TooLarge(path);
-  }
-}
-
-// Closes the descriptor, dropping the read lease first.
-struct OpenFile {
+// Drops the read lease, before the file is closed.
+struct Lease {
   int fd = -1;
-  bool leased = false;
-  ~OpenFile() {
-    if (leased) fcntl(fd, F_SETLEASE, F_UNLCK);
-    if (fd >= 0) close(fd);
+  ~Lease() {
+    if (fd >= 0) fcntl(fd, F_SETLEASE, F_UNLCK);
   }
 };
 
@@ -69,50 +55,38 @@ void ReadSpoolFile(SpoolDocument& doc) {
   static const bool sigioIgnored = (std::signal(SIGIO, SIG_IGN), true);
   (void)sigioIgnored;
 
-  // Only a regular file within the limit is opened at all: opening a
-  // device can have effects of its own.
-  const std::string onDisk = Utf8FromCp1252(doc.SpoolPath);
-  struct stat st {};
-  if (stat(onDisk.c_str(), &st) != 0) OpenFailure(doc.SpoolPath, errno);
-  RefuseUnlessSpoolSized(doc.SpoolPath, st);
-
-  // Non-blocking, should the entry have been swapped for a pipe since.
-  OpenFile file;
-  file.fd = open(onDisk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file.fd < 0) OpenFailure(doc.SpoolPath, errno);
+  // A device, a pipe or a socket has no end to read to, and a file past the
+  // limit is no printed document: neither is read.
+  const RegularFile file(Utf8FromCp1252(doc.SpoolPath), kMaxSpoolFileBytes);
+  switch (file.refusal()) {
+    case RegularFile::Refusal::kNone:
+      break;
+    case RegularFile::Refusal::kTooLarge:
+      TooLarge(doc.SpoolPath);
+    default:
+      OpenFailure(doc.SpoolPath, file.Reason());
+  }
 
   // "Shared with nobody": a read lease is refused while any process has the
   // file open for writing. Where leases are not available, read normally.
-  if (fcntl(file.fd, F_SETLEASE, F_RDLCK) == 0) {
-    file.leased = true;
+  Lease lease;
+  if (fcntl(file.fd(), F_SETLEASE, F_RDLCK) == 0) {
+    lease.fd = file.fd();
   } else if (errno == EAGAIN) {
     OpenFailure(doc.SpoolPath, errno);
   }
 
-  if (fstat(file.fd, &st) != 0) OpenFailure(doc.SpoolPath, errno);
-  RefuseUnlessSpoolSized(doc.SpoolPath, st);
-  // Never more than one byte past the limit, should the file grow meanwhile.
-  const size_t most = kMaxSpoolFileBytes + 1;
-  // One byte of room past the size, so that the read meeting the end needs
-  // no growth.
   std::string bytes;
-  bytes.resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (got == most) break;
-      bytes.resize(std::min(most, got + 65536));
-    }
-    const ssize_t n = read(file.fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      OpenFailure(doc.SpoolPath, errno);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  int error = 0;
+  switch (ReadWithin(file.fd(), static_cast<size_t>(file.Status().st_size), kMaxSpoolFileBytes,
+                     bytes, error)) {
+    case ReadOutcome::kWhole:
+      break;
+    case ReadOutcome::kPastLimit:
+      TooLarge(doc.SpoolPath);
+    case ReadOutcome::kFailed:
+      OpenFailure(doc.SpoolPath, error);
   }
-  if (got > kMaxSpoolFileBytes) TooLarge(doc.SpoolPath);
-  bytes.resize(got);
 
   doc.WholeText = bytes;
   doc.Working.Assign(std::move(bytes));
