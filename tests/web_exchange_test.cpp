@@ -345,25 +345,28 @@ TEST_F(WebExchange, ReplyPastTheSizeLimitIsAFailedRequest) {
     const char* name;
     Reply reply;
     std::string label;
+    size_t mostWritten;  // what may reach the socket
   };
+  // A streamed reply is read up to the limit, plus what the connection
+  // buffers; one announced past the limit is refused before its body, so
+  // only what the connection buffers is written.
   const std::vector<Case> cases = {
-      {"streamed without end", Reply::Stream(Reply::kEndless), tooLarge},
-      {"streamed, one byte past", Reply::Stream(kLimit + 1), tooLarge},
-      {"announced past the limit", Reply::Text(std::string(kLimit + 1, 'x')), tooLarge},
+      {"streamed without end", Reply::Stream(Reply::kEndless), tooLarge, 2 * kLimit},
+      {"streamed, one byte past", Reply::Stream(kLimit + 1), tooLarge, 2 * kLimit},
+      {"announced past the limit", Reply::Text(std::string(kLimit + 1, 'x')), tooLarge, kLimit},
       {"an error page past the limit", Reply::Text(std::string(kLimit + 1, 'x'), 500),
-       "Exception : HTTP/1.1 500 Internal Server Error"},
+       "Exception : HTTP/1.1 500 Internal Server Error", kLimit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     label_.history.clear();
     server_.Queue(c.reply);
-    const size_t streamedBefore = server_.BytesStreamed();
+    const size_t writtenBefore = server_.BytesStreamed();
     EXPECT_NO_THROW(FetchUrlToFile(http_, label_, server_.BaseAddress() + "ReportSPL?GetXml=1",
                                    results_));
     EXPECT_EQ(label_.history, (std::vector<std::string>{"try", c.label}));
     EXPECT_EQ(test::ReadFile(results_), kPrevious);
-    // What reached the socket: the limit, plus what the connection buffers.
-    EXPECT_LT(server_.BytesStreamed() - streamedBefore, 2 * kLimit);
+    EXPECT_LT(server_.BytesStreamed() - writtenBefore, c.mostWritten);
   }
 
   // The same client goes on, and a reply of exactly the limit is taken.

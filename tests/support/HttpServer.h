@@ -65,7 +65,8 @@ class HttpServer {
 
   std::vector<RecordedRequest> Requests() const;
   size_t RequestCount() const;
-  // Bytes of streamed bodies the server has handed to its socket so far.
+  // Bytes of reply bodies, streamed or of a set length, the server has
+  // handed to its socket so far.
   size_t BytesStreamed() const;
   void ClearRequests();
 
