@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -271,9 +274,52 @@ TEST_F(Walk, AnEntryWithNo8BitFormEndsTheScanWhenReached) {
   }
 }
 
-// A folder reached again through a link, or a loop, is walked once in one
-// walk; a link to a folder outside the root is followed.
-TEST_F(Walk, AFolderReachedAgainThroughALinkIsNotWalkedAgain) {
+// Gives a file a modification time, so that its report request is known.
+void Touch(const std::string& path, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The log's lines that name a spool file, leaving out the listed lines.
+Lines PathLines(const Lines& log, const std::string& root) {
+  Lines paths;
+  for (const std::string& line : log)
+    if (line.rfind(root + "/", 0) == 0) paths.push_back(line);
+  return paths;
+}
+
+Lines Targets(const test::HttpServer& server) {
+  Lines targets;
+  for (const test::RecordedRequest& r : server.Requests()) targets.push_back(r.target);
+  return targets;
+}
+
+// Adds links in folder to target, named first and then l0, l1 ... until the
+// listing has one before the entry named real and one after it.
+void LinkOnBothSides(const std::string& folder, const std::string& target, const std::string& real,
+                     std::initializer_list<const char*> first) {
+  auto covered = [&] {
+    bool before = false, after = false, seen = false;
+    for (const std::string& name : Listed(folder, true)) {
+      char buf[4096];
+      const ssize_t n = readlink((folder + "/" + name).c_str(), buf, sizeof buf);
+      if (name == real) seen = true;
+      if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) (seen ? after : before) = true;
+    }
+    return before && after;
+  };
+  for (const char* name : first) ASSERT_EQ(symlink(target.c_str(), (folder + "/" + name).c_str()), 0);
+  for (int i = 0; !covered(); ++i) {
+    ASSERT_LT(i, 200) << "no listing order puts a link on both sides";
+    const std::string name = folder + "/l" + std::to_string(i);
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+  }
+}
+
+// A folder reached through a link to a folder of the walk's own, or a loop,
+// is not walked there: the folder is walked once, by its own path. A link
+// to a folder outside the root is followed.
+TEST_F(Walk, AFolderIsWalkedByItsOwnPathNotThroughALink) {
   WriteFile(ParametersFile(), "<?xml version=\"1.0\"?>\n<document/>\n");
   test::Database database(db);
   database.Exec("INSERT INTO SPL_DOCS (sFichier) VALUES ('VO00023075.spl');"
@@ -282,14 +328,13 @@ TEST_F(Walk, AFolderReachedAgainThroughALinkIsNotWalkedAgain) {
                 "INSERT INTO Rewrites VALUES (new.sFichier); END;");
   const std::string sale =
       test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
-  Spool("sub/VO00023074.spl", sale);  // new
-  Spool("sub/VO00023075.spl", sale);  // known
+  Touch(Spool("sub/VO00023074.spl", sale), test::LocalTimeT(2024, 5, 6, 7, 8, 11));  // new
+  Spool("sub/VO00023075.spl", sale);                                               // known
   TempDir elsewhere;
   WriteFile(elsewhere / "site.spl", kNoHeaderEnd);
   ASSERT_EQ(symlink("../sub", (root / "sub/loop").c_str()), 0);
   ASSERT_EQ(symlink("..", (root / "sub/up").c_str()), 0);  // back to the root
-  ASSERT_EQ(symlink((root / "sub").c_str(), (root / "a-link").c_str()), 0);
-  ASSERT_EQ(symlink((root / "sub").c_str(), (root / "b-link").c_str()), 0);
+  LinkOnBothSides(root.path(), root / "sub", "sub", {"a-link", "zz-link"});
   ASSERT_EQ(symlink(elsewhere.path().c_str(), (root / "linked-site").c_str()), 0);
   test::HttpServer server;
   host.host = server.BaseAddress();
@@ -301,20 +346,132 @@ TEST_F(Walk, AFolderReachedAgainThroughALinkIsNotWalkedAgain) {
 
   scanner.BtnScanFilesClick();
   ASSERT_TRUE(host.errors.empty()) << host.errors.front();
-  auto lines = [&](const std::string& start, const std::string& end) {
-    return std::count_if(host.log.begin(), host.log.end(), [&](const std::string& line) {
-      return line.size() >= start.size() + end.size() && line.rfind(start, 0) == 0 &&
-             line.compare(line.size() - end.size(), end.size(), end) == 0;
-    });
-  };
-  EXPECT_EQ(lines(root.path(), "/VO00023074.spl"), 1);
-  EXPECT_EQ(lines(root.path(), "/VO00023075.spl"), 1);
-  EXPECT_EQ(lines(root / "linked-site/", "site.spl"), 1);
-  EXPECT_EQ(lines("23074 - ", ""), 2) << "both documents listed once";
+
+  // The root's entries in the order listed: the sub-folder's files with
+  // their listed lines, the outside folder's through its link, and nothing
+  // through the links to the sub-folder.
+  Lines expected;
+  long listed = 0, files = 0;
+  for (const std::string& entry : Listed(root.path(), true)) {
+    if (entry == "sub") {
+      for (const std::string& path : SpoolFilesListed(root / "sub")) {
+        expected.push_back(path);
+        expected.push_back("23074 - " + std::to_string(++listed) + "/" + std::to_string(files++));
+      }
+    } else if (entry == "linked-site") {
+      expected.push_back(root / "linked-site/site.spl");
+      ++files;
+    }
+  }
+  EXPECT_EQ(host.log, expected);
   EXPECT_EQ(scanner.FilesScanned(), 3);
-  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(Targets(server),
+            Lines{"/drevikBin/drevik.dll/ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" +
+                  (root / "sub/VO00023074.spl") +
+                  "&FileName=VO00023074.spl&PrintDate=06/05/2024&PrintTime=07:08:10"
+                  "&Site=TORVANE-OR"});
   EXPECT_EQ(database.Scalar("SELECT group_concat(sFichier) FROM Rewrites"),
             test::Cell("VO00023075.spl"));
+}
+
+const std::string kCorpus = std::string(SPOOLSCAN_TEST_DATA) + "/corpus";
+const std::string kReport = "/drevikBin/drevik.dll/ReportSPL?XMLC_OutputFormat=XML&sLocalFile=";
+
+// The sample spool folder with its database rows and parameter document,
+// new documents asked for, and a live web stand-in: the report requests
+// tell under which path and site each new document was taken.
+class SampleWalk : public testing::Test {
+ protected:
+  SampleWalk() {
+    fs::create_directories(spool);
+    fs::copy(kCorpus + "/spool", spool, fs::copy_options::recursive);
+    fs::copy_file(kCorpus + "/MotrelParams.xml", ParametersFile());
+    db.Exec(test::ReadFile(kCorpus + "/demo.sql"));
+    host.directory = spool;
+    host.baseName = db.path();
+    host.host = server.BaseAddress();
+    host.newDocuments = true;
+  }
+
+  void Click() {
+    server.ClearRequests();
+    scanner.BtnScanFilesClick();
+    ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+  }
+
+  // The first folder below the spool root of a path line or a request, or
+  // "" for one in the root itself.
+  std::string TopFolder(const std::string& line) const {
+    const size_t start = line.find(spool + "/");
+    const size_t end = start == std::string::npos ? start : line.find('/', start + spool.size() + 1);
+    const size_t field = line.find('&', start);
+    if (start == std::string::npos || end == std::string::npos || end > field) return "";
+    return line.substr(start + spool.size() + 1, end - start - spool.size() - 1);
+  }
+
+  // What a walk of the root gives when the lines of each real folder are
+  // those of the walk before links were added, and the followed links give
+  // theirs: the root's own lines, then each sub-folder's in the order listed.
+  Lines InWalkOrder(const Lines& before, const std::map<std::string, Lines>& followed) const {
+    Lines expected;
+    for (const std::string& line : before)
+      if (TopFolder(line).empty()) expected.push_back(line);
+    for (const std::string& entry : Listed(spool, true)) {
+      const auto link = followed.find(entry);
+      if (link != followed.end()) {
+        expected.insert(expected.end(), link->second.begin(), link->second.end());
+        continue;
+      }
+      for (const std::string& line : before)
+        if (TopFolder(line) == entry) expected.push_back(line);
+    }
+    return expected;
+  }
+
+  test::ScratchHome home;
+  std::string spool = LocalRoot() + "/drevik/data/spool";
+  test::Database db{LocalRoot() + "/drevik/drevikline.db"};
+  test::HttpServer server;
+  test::TestHost host;
+  HttpClient http;  // gone before the server, which waits for its connection
+  Scanner scanner{host, http};
+};
+
+// Links to the sample folder's own folders, listed before and after them,
+// and a loop change no report: the same requests, with the same paths and
+// sites, plus one for a document outside the root reached through its link.
+TEST_F(SampleWalk, LinksToItsOwnFoldersChangeNoReport) {
+  Touch(spool + "/NORD-2/0413.spl", test::LocalTimeT(2024, 4, 3, 9, 12, 31));
+  Click();
+  const Lines requests = Targets(server);
+  const Lines paths = PathLines(host.log, spool);
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(),
+                       kReport + spool +
+                           "/NORD-2/0413.spl&FileName=0413.spl&PrintDate=03/04/2024"
+                           "&PrintTime=09:12:30&Site=NORD"),
+            1);
+
+  TempDir outside;
+  WriteFile(outside / "0417.spl", test::ReadFile(spool + "/NORD-2/0413.spl"));
+  Touch(outside / "0417.spl", test::LocalTimeT(2024, 4, 8, 10, 20, 30));
+  LinkOnBothSides(spool, spool + "/NORD-2", "NORD-2",
+                  {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "zz"});
+  ASSERT_EQ(symlink((spool + "/PrintLogs/SUD-1").c_str(), (spool + "/sud").c_str()), 0);
+  ASSERT_EQ(symlink("..", (spool + "/NORD-2/loop").c_str()), 0);
+  ASSERT_EQ(symlink((spool + "/.old").c_str(), (spool + "/old").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), (spool + "/ext-site").c_str()), 0);
+  ASSERT_EQ(symlink(".", (outside / "again").c_str()), 0);  // a loop outside the root
+  Click();
+
+  const std::string outsideRequest = kReport + spool +
+                                     "/ext-site/0417.spl&FileName=0417.spl&PrintDate=08/04/2024"
+                                     "&PrintTime=10:20:30&Site=EXT";
+  EXPECT_EQ(Targets(server), InWalkOrder(requests, {{"ext-site", {outsideRequest}}}));
+  // A folder under a "." folder is walked through its link, once.
+  EXPECT_EQ(PathLines(host.log, spool),
+            InWalkOrder(paths, {{"ext-site", {spool + "/ext-site/0417.spl"}},
+                                {"old", {spool + "/old/FA24000742.spl"}}}));
 }
 
 // A click while the walk processes pending messages: the nested scan runs to

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/Text.h"
 #include "web/Exchange.h"
 
 namespace scan {
@@ -20,6 +21,10 @@ class ScanHost : public StatusLabel {
   virtual std::string HostText() const = 0;  // edtHost
   virtual void SetHostText(const std::string& text) = 0;
   virtual bool NewDocumentsWanted() const = 0;  // checkboxNew
+  // The two path fields as typed, in UTF-8, where the 8-bit texts above
+  // have "?" for a character the code page lacks.
+  virtual std::string DirectoryTyped() const { return Utf8FromCp1252(DirectoryText()); }
+  virtual std::string BaseNameTyped() const { return Utf8FromCp1252(BaseNameText()); }
 
   virtual void ClearLog() = 0;  // MemoSpl
   // Lines reach the log in order; the window may draw them a little later.

@@ -1,11 +1,12 @@
 #include "app/Scanner.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "app/Folder.h"
 #include "common/Failure.h"
 #include "common/Locations.h"
 #include "common/Text.h"
@@ -48,9 +49,39 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
   return j == m.size();
 }
 
+namespace {
+
+// The road of an entry that cannot be opened, for a name the code page
+// cannot write: it would otherwise read as "?" and stand for another entry.
+// The text is UTF-8; what names the entry with its article.
+[[noreturn]] void UnwritableName(const char* what, const std::string& utf8Path) {
+  throw NameFailure(std::string("Impossible d'ouvrir ") + what + " \"" + utf8Path +
+                    "\". Son nom ne peut pas s'\xC3\xA9"
+                    "crire dans la page de codes Windows-1252.");
+}
+
+void RefuseUnwritable(const char* what, const std::string& typed) {
+  if (!Cp1252FormOf(typed)) UnwritableName(what, typed);
+}
+
+// A folder that cannot be listed takes the road of a file that cannot be
+// opened: skipping it would leave its documents unread without a word.
+[[noreturn]] void UnlistableFolder(const std::string& folder, int error) {
+  throw Failure("Impossible d'ouvrir le dossier \"" + folder + "\". " +
+                Cp1252FromUtf8(std::strerror(error)));
+}
+
+}  // namespace
+
 void Scanner::BtnScanFilesClick() {
   try {
+    // A typed character the code page lacks would read as "?" and name
+    // another entry, or none.
+    RefuseUnwritable("le dossier", host_.DirectoryTyped());
     if (!FolderExists(host_.DirectoryText())) return;
+    RefuseUnwritable("la base de donn\xC3\xA9"
+                     "es",
+                     host_.BaseNameTyped());
     if (!FileExists(host_.BaseNameText())) return;
     host_.ClearLog();
     ScanFolder(host_.DirectoryText(), "*.spl");
@@ -62,46 +93,14 @@ void Scanner::BtnScanFilesClick() {
 }
 
 void Scanner::ScanFolder(std::string folder, const std::string& mask) {
-  WalkedFolders walked;
-  WalkFolder(std::move(folder), mask, walked);
+  Walk walk;
+  walk.reachedWithoutLinks = FoldersReachedWithoutLinks(Utf8FromCp1252(folder));
+  WalkFolder(std::move(folder), mask, walk);
 }
 
-namespace {
-
-// The road of an entry that cannot be opened, for a name the code page
-// cannot write: it would otherwise read as "?" and stand for another entry.
-[[noreturn]] void UnwritableName(const char* what, const std::string& folder,
-                                 const std::string& utf8Name) {
-  throw NameFailure(std::string("Impossible d'ouvrir le ") + what + " \"" + Utf8FromCp1252(folder) +
-                    utf8Name +
-                    "\". Son nom ne peut pas s'\xC3\xA9"
-                    "crire dans la page de codes Windows-1252.");
-}
-
-}  // namespace
-
-void Scanner::WalkFolder(std::string folder, const std::string& mask, WalkedFolders& walked) {
+void Scanner::WalkFolder(std::string folder, const std::string& mask, Walk& walk) {
+  const std::string named = folder;
   if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
-  const fs::path where = Utf8FromCp1252(folder);
-
-  // A folder reached again, through a link or a loop, is not walked again.
-  struct stat st {};
-  if (stat(where.c_str(), &st) == 0 && !walked.insert({st.st_dev, st.st_ino}).second) return;
-
-  std::error_code ec;
-  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    if (it->is_directory(kind)) continue;
-    const std::string utf8Name = it->path().filename().string();
-    const std::optional<std::string> name = Cp1252FormOf(utf8Name);
-    if (!MatchesMask(name ? *name : Cp1252FromUtf8(utf8Name), mask)) continue;
-    host_.ProcessPendingMessages();
-    if (!name) UnwritableName("fichier", folder, utf8Name);
-    const std::string path = folder + *name;
-    host_.AddLogLine(path);
-    ProcessSpoolFile(path);
-    ++FilesScanned_;
-  }
 
   // Sub-folders in the order listed; a name with no 8-bit form is kept as
   // it stands on disk, to fail when its turn comes.
@@ -110,17 +109,43 @@ void Scanner::WalkFolder(std::string folder, const std::string& mask, WalkedFold
     std::string utf8Name;  // as on disk
   };
   std::vector<SubFolder> folders;
-  ec.clear();
-  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    const std::string utf8Name = it->path().filename().string();
-    if (!it->is_directory(kind) || utf8Name.empty() || utf8Name[0] == '.') continue;
-    const std::optional<std::string> name = Cp1252FormOf(utf8Name);
-    folders.push_back({name ? folder + *name : std::string(), utf8Name});
+  {
+    FolderListing listing(Utf8FromCp1252(folder));
+    if (!listing.IsOpen()) {
+      // A folder gone since it was listed holds nothing to read.
+      if (listing.error() == ENOENT) return;
+      UnlistableFolder(named, listing.error());
+    }
+    // A folder reached again, through a link or a loop, is not walked again.
+    if (!walk.walked.insert(listing.Key()).second) return;
+
+    FolderListing::Entry e;
+    while (listing.Next(e)) {
+      if (e.folder) continue;
+      const std::optional<std::string> name = Cp1252FormOf(e.name);
+      if (!MatchesMask(name ? *name : Cp1252FromUtf8(e.name), mask)) continue;
+      host_.ProcessPendingMessages();
+      if (!name) UnwritableName("le fichier", Utf8FromCp1252(folder) + e.name);
+      const std::string path = folder + *name;
+      host_.AddLogLine(path);
+      ProcessSpoolFile(path);
+      ++FilesScanned_;
+    }
+    if (listing.error() != 0) UnlistableFolder(named, listing.error());
+
+    listing.Rewind();
+    while (listing.Next(e)) {
+      if (!e.folder || e.name[0] == '.') continue;
+      // The walk reaches that folder by its own path, whatever the order.
+      if (e.link && walk.reachedWithoutLinks.count(e.key) != 0) continue;
+      const std::optional<std::string> name = Cp1252FormOf(e.name);
+      folders.push_back({name ? folder + *name : std::string(), e.name});
+    }
+    if (listing.error() != 0) UnlistableFolder(named, listing.error());
   }
   for (const SubFolder& sub : folders) {
-    if (sub.path.empty()) UnwritableName("dossier", folder, sub.utf8Name);
-    WalkFolder(sub.path, mask, walked);
+    if (sub.path.empty()) UnwritableName("le dossier", Utf8FromCp1252(folder) + sub.utf8Name);
+    WalkFolder(sub.path, mask, walk);
   }
 }
 

@@ -3,12 +3,9 @@
 // the window's thread; the window answers only between files.
 #pragma once
 
-#include <sys/types.h>
-
-#include <set>
 #include <string>
-#include <utility>
 
+#include "app/Folder.h"
 #include "app/ScanHost.h"
 #include "web/HttpClient.h"
 
@@ -36,8 +33,9 @@ class Scanner {
 
   // Files matching mask first, in the order listed, then the sub-folders
   // (not those whose name begins with ".") depth first; each folder once,
-  // however often links lead to it. An entry whose name has no 8-bit form
-  // fails when the walk reaches it.
+  // by its own path: a link to a folder the walk reaches without links is
+  // not followed. An entry whose name has no 8-bit form, and a folder that
+  // cannot be listed, fail when the walk reaches them.
   void ScanFolder(std::string folder, const std::string& mask);
 
   // Reads, checks and stores one spool file; failures pass out once the
@@ -50,9 +48,11 @@ class Scanner {
   void SetStageObserver(StageObserver* observer) { observer_ = observer; }
 
  private:
-  // The folders one walk has entered, by device and inode.
-  using WalkedFolders = std::set<std::pair<dev_t, ino_t>>;
-  void WalkFolder(std::string folder, const std::string& mask, WalkedFolders& walked);
+  struct Walk {
+    FolderKeys reachedWithoutLinks;  // walked by their own paths, never through a link
+    FolderKeys walked;               // entered so far
+  };
+  void WalkFolder(std::string folder, const std::string& mask, Walk& walk);
 
   void Enter(StageFamily family) {
     if (observer_ != nullptr) observer_->Enter(family);

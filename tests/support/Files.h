@@ -56,6 +56,26 @@ class FileWriter {
   pid_t pid_ = -1;
 };
 
+// While it lives, file permissions hold for this thread even when it runs
+// as root: the capabilities that override them are dropped from its
+// effective set, and given back at the end.
+class NoAccessOverride {
+ public:
+  NoAccessOverride();
+  ~NoAccessOverride();
+  NoAccessOverride(const NoAccessOverride&) = delete;
+  NoAccessOverride& operator=(const NoAccessOverride&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+// Makes folder/name/name/... levels deep and writes a file of those bytes
+// in the deepest, without ever naming a path past the system's limit;
+// returns the deepest folder's path.
+std::string MakeDeepFolders(const std::string& folder, const std::string& name, int levels,
+                            const std::string& fileName, const std::string& bytes);
+
 // The time_t of a local date and time.
 std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class TestHost : public ScanHost {
  public:
   std::string directory, baseName, host = "http://127.0.0.1:1/drevikBin/drevik.dll/";
   bool newDocuments = false;
+  // The path fields as typed (UTF-8), when they hold what the 8-bit texts
+  // cannot.
+  std::optional<std::string> typedDirectory, typedBaseName;
   bool ctrl = false;
   std::vector<std::string> log{"MemoSpl"};
   std::string status = "...";
@@ -31,6 +35,12 @@ class TestHost : public ScanHost {
   std::string HostText() const override { return host; }
   void SetHostText(const std::string& t) override { host = t; }
   bool NewDocumentsWanted() const override { return newDocuments; }
+  std::string DirectoryTyped() const override {
+    return typedDirectory ? *typedDirectory : ScanHost::DirectoryTyped();
+  }
+  std::string BaseNameTyped() const override {
+    return typedBaseName ? *typedBaseName : ScanHost::BaseNameTyped();
+  }
   void ClearLog() override { log.clear(); }
   void AddLogLine(const std::string& line) override {
     log.push_back(line);

@@ -112,6 +112,8 @@ void TForm1::SetBaseNameText(const std::string& text) { edtBaseName->setText(ToQ
 std::string TForm1::HostText() const { return FromQt(edtHost->text()); }
 void TForm1::SetHostText(const std::string& text) { edtHost->setText(ToQt(text)); }
 bool TForm1::NewDocumentsWanted() const { return checkboxNew->isChecked(); }
+std::string TForm1::DirectoryTyped() const { return edtDirectory->text().toStdString(); }
+std::string TForm1::BaseNameTyped() const { return edtBaseName->text().toStdString(); }
 
 void TForm1::ClearLog() {
   pendingLog_.clear();

@@ -42,6 +42,8 @@ class TForm1 : public QWidget, public ScanHost {
   std::string HostText() const override;
   void SetHostText(const std::string& text) override;
   bool NewDocumentsWanted() const override;
+  std::string DirectoryTyped() const override;
+  std::string BaseNameTyped() const override;
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
   void ShowLog() override;
