@@ -15,6 +15,7 @@
 
 #include "app/Scanner.h"
 #include "common/Locations.h"
+#include "common/Text.h"
 #include "support/Database.h"
 #include "support/Files.h"
 #include "support/HttpServer.h"
@@ -316,6 +317,41 @@ void LinkOnBothSides(const std::string& folder, const std::string& target, const
   }
 }
 
+// A path typed with a character the code page lacks names no entry: the
+// click ends with the dialog naming the text as typed and walks nothing,
+// not even the entry whose name holds "?" in its place.
+TEST_F(Walk, APathTypedWithACharacterTheCodePageLacks) {
+  Spool("?/a.spl");
+  WriteFile(root / "?.db", "");
+  const std::string omega = "\xCE\xA9";
+  struct Case {
+    const char* name;
+    std::string directory, baseName;  // as typed, UTF-8
+    std::string message;
+  };
+  const std::string cannot = "\". Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252.";
+  const std::vector<Case> cases = {
+      {"a spool folder standing for the \"?\" folder", root / omega, db,
+       "Impossible d'ouvrir le dossier \"" + (root / omega) + cannot},
+      {"a spool folder of no entry", root / (omega + "-none"), db,
+       "Impossible d'ouvrir le dossier \"" + (root / (omega + "-none")) + cannot},
+      {"a database standing for \"?.db\"", root.path(), root / (omega + ".db"),
+       "Impossible d'ouvrir la base de donn\xC3\xA9" "es \"" + (root / (omega + ".db")) + cannot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.typedDirectory = c.directory;
+    host.directory = Cp1252FromUtf8(c.directory);
+    host.typedBaseName = c.baseName;
+    host.baseName = Cp1252FromUtf8(c.baseName);
+    host.errors.clear();
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.errors, Lines{c.message});
+    EXPECT_EQ(host.log, Lines{"MemoSpl"});
+    EXPECT_EQ(scanner.FilesScanned(), 0);
+  }
+}
+
 // A folder reached through a link to a folder of the walk's own, or a loop,
 // is not walked there: the folder is walked once, by its own path. A link
 // to a folder outside the root is followed.
@@ -380,9 +416,8 @@ const std::string kReport = "/drevikBin/drevik.dll/ReportSPL?XMLC_OutputFormat=X
 // The sample spool folder with its database rows and parameter document,
 // new documents asked for, and a live web stand-in: the report requests
 // tell under which path and site each new document was taken.
-class SampleWalk : public testing::Test {
- protected:
-  SampleWalk() {
+struct Sample {
+  Sample() {
     fs::create_directories(spool);
     fs::copy(kCorpus + "/spool", spool, fs::copy_options::recursive);
     fs::copy_file(kCorpus + "/MotrelParams.xml", ParametersFile());
@@ -437,6 +472,8 @@ class SampleWalk : public testing::Test {
   Scanner scanner{host, http};
 };
 
+class SampleWalk : public testing::Test, public Sample {};
+
 // Links to the sample folder's own folders, listed before and after them,
 // and a loop change no report: the same requests, with the same paths and
 // sites, plus one for a document outside the root reached through its link.
@@ -472,6 +509,113 @@ TEST_F(SampleWalk, LinksToItsOwnFoldersChangeNoReport) {
   EXPECT_EQ(PathLines(host.log, spool),
             InWalkOrder(paths, {{"ext-site", {spool + "/ext-site/0417.spl"}},
                                 {"old", {spool + "/old/FA24000742.spl"}}}));
+}
+
+std::string FolderMessage(const std::string& folder, int error) {
+  return "Impossible d'ouvrir le dossier \"" + folder + "\". " + std::strerror(error);
+}
+
+// A folder that exists but cannot be listed ends the scan there, naming
+// it, as a file that cannot be opened does: the rows of the documents
+// walked before it keep their updates, and those inside it stay as they
+// were.
+TEST(UnlistableFolder, EndsTheScanNamingTheFolder) {
+  const std::string name(31, 'd');
+  struct Case {
+    const char* name;
+    // Makes the folder; gives the folder the dialog names and the known
+    // document inside it.
+    std::function<std::pair<std::string, std::string>(Sample&)> make;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"a sub-folder the user may not list",
+       [](Sample& s) {
+         chmod((s.spool + "/TORVANE-OR").c_str(), 0);
+         return std::make_pair(s.spool + "/TORVANE-OR", std::string("OR240517.spl"));
+       },
+       EACCES},
+      {"the spool folder itself",
+       [](Sample& s) {
+         chmod(s.spool.c_str(), 0);
+         return std::make_pair(s.spool, std::string("FA24000742.spl"));
+       },
+       EACCES},
+      {"a folder whose path is past the system's limit",
+       [&name](Sample& s) {
+         s.db.Exec("INSERT INTO SPL_DOCS (sFichier, sClient) VALUES ('DEEP000742.spl', 'DEEP')");
+         test::MakeDeepFolders(s.spool, name, 130, "DEEP000742.spl",
+                               test::ReadFile(s.spool + "/FA24000742.spl"));
+         // The first folder that a path with its final separator cannot name.
+         std::string folder = s.spool;
+         while (folder.size() + 1 < PATH_MAX) folder += "/" + name;
+         return std::make_pair(folder, std::string("DEEP000742.spl"));
+       },
+       ENAMETOOLONG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sample s;
+    const auto [folder, inside] = c.make(s);
+    const std::string rowOf = "SELECT * FROM SPL_DOCS WHERE sFichier = ";
+    const std::vector<test::Row> before = s.db.Rows(rowOf + "'" + inside + "'");
+    {
+      test::NoAccessOverride asAUser;
+      s.scanner.BtnScanFilesClick();
+    }
+    EXPECT_EQ(s.host.errors, Lines{FolderMessage(folder, c.error)});
+    EXPECT_EQ(s.db.Rows(rowOf + "'" + inside + "'"), before);
+    const Lines paths = PathLines(s.host.log, s.spool);
+    EXPECT_EQ(s.scanner.FilesScanned(), static_cast<long>(paths.size()));
+    // The root's files come first: the documents there were stored.
+    if (folder != s.spool) {
+      EXPECT_EQ(s.db.Scalar("SELECT sClient FROM SPL_DOCS WHERE sFichier = 'FA24000742.spl'"),
+                test::Cell("M. DUPONT JEAN"));
+    } else {
+      EXPECT_TRUE(s.host.log.empty());
+    }
+    chmod((s.spool + "/TORVANE-OR").c_str(), 0755);
+    chmod(s.spool.c_str(), 0755);
+  }
+}
+
+// A sub-folder gone between the listing and its turn holds nothing to
+// read; one swapped for a file cannot be listed.
+TEST_F(Walk, ASubFolderChangedBeforeItsTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    int error;  // 0: no dialog
+  };
+  const std::vector<Case> cases = {
+      {"removed", [](const std::string& f) { fs::remove_all(f); }, 0},
+      {"replaced by a file",
+       [](const std::string& f) {
+         fs::remove_all(f);
+         WriteFile(f, kNoHeaderEnd);
+       },
+       ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir spool;
+    WriteFile(spool / "A/a.spl", kNoHeaderEnd);
+    WriteFile(spool / "B/b.spl", kNoHeaderEnd);
+    const Lines order = Listed(spool.path(), true);
+    const std::string first = spool / order[0], second = spool / order[1];
+    host.directory = spool.path();
+    host.errors.clear();
+    bool changed = false;
+    host.onPendingMessages = [&] {
+      if (!changed) c.change(second);  // while the first folder is walked
+      changed = true;
+    };
+    const long before = scanner.FilesScanned();
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host.log, SpoolFilesListed(first));
+    EXPECT_EQ(host.errors, c.error == 0 ? Lines{} : Lines{FolderMessage(second, c.error)});
+    EXPECT_EQ(scanner.FilesScanned(), before + 1);
+  }
 }
 
 // A click while the walk processes pending messages: the nested scan runs to
