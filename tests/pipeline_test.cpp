@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/RegularFile.h"
 #include "spool/SpoolDocument.h"
 #include "support/Files.h"
 #include "support/TestHost.h"
@@ -178,6 +180,16 @@ TEST(ReadSpoolFile, AnEntryThatIsNotARegularFileIsNotRead) {
   close(socketFd);
 }
 
+// Bytes this process has read so far, as the kernel counts them.
+long long BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
 // Past the limit a file fails before a byte is read, however large it says
 // it is; a file of exactly the limit is read whole.
 TEST(ReadSpoolFile, AFileLargerThanTheLimitIsNotRead) {
@@ -212,9 +224,44 @@ TEST(ReadSpoolFile, AFileLargerThanTheLimitIsNotRead) {
       EXPECT_EQ(doc.WholeText.size(), kMaxSpoolFileBytes);
       EXPECT_EQ(doc.WholeText.substr(doc.WholeText.size() - 3), "END");
     } else {
+      const long long readBefore = BytesReadByThisProcess();
+      ASSERT_GE(readBefore, 0) << "no count of bytes read";
       EXPECT_EQ(ReadFailure(doc), tooLarge);
       EXPECT_EQ(doc.WholeText, "");
+      EXPECT_LT(BytesReadByThisProcess() - readBefore, 4096) << "the file was read";
     }
+  }
+}
+
+// The read stops one byte past the limit, whatever size was taken before
+// it: a file that grew past the limit since is not taken whole.
+TEST(ReadWithin, AFileThatGrewPastTheLimitIsNotTakenWhole) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 5000; ++i) bytes += std::to_string(i) + "\r\n";
+  WriteFile(dir / "grown.spl", bytes);
+  struct Case {
+    const char* name;
+    size_t expected, limit;
+    ReadOutcome outcome;
+    size_t taken;
+  };
+  const std::vector<Case> cases = {
+      {"as large as taken", bytes.size(), bytes.size(), ReadOutcome::kWhole, bytes.size()},
+      {"grew, still within the limit", 100, bytes.size(), ReadOutcome::kWhole, bytes.size()},
+      {"grew past the limit", 100, 1000, ReadOutcome::kPastLimit, 1001},
+      {"empty when its size was taken", 0, 4999, ReadOutcome::kPastLimit, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = open((dir / "grown.spl").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    int error = 0;
+    EXPECT_EQ(ReadWithin(fd, c.expected, c.limit, got, error), c.outcome);
+    EXPECT_EQ(got, bytes.substr(0, c.taken));
+    EXPECT_EQ(error, 0);
+    close(fd);
   }
 }
 

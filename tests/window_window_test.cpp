@@ -292,6 +292,60 @@ TEST_F(Window, AClickDuringTheWalkRunsANestedScan) {
   EXPECT_EQ(form.Driver().FilesScanned(), 2);
 }
 
+// Clearing the log drops the lines not yet drawn too: a nested click while
+// the outer walk's line waits for its batch does not bring that line back.
+TEST_F(Window, ANestedClickClearsTheLinesNotYetDrawn) {
+  form.ClearLog();
+  form.AddLogLine("queued");
+  form.ClearLog();
+  form.ShowLog();
+  EXPECT_EQ(form.MemoSpl->toPlainText(), "");
+
+  TempDir outer, nested;
+  for (const char* name : {"o1.spl", "o2.spl", "o3.spl"}) WriteFile(outer / name, kNoHeaderEnd);
+  WriteFile(nested / "n1.spl", kNoHeaderEnd);
+  QStringList outerFiles;
+  for (const auto& e : std::filesystem::directory_iterator(outer.path()))
+    outerFiles << QString::fromStdString(e.path().string());
+  Point(outer.path());
+  // Posted at the walk's first processing of pending messages, so delivered
+  // at its second: the first file's line is then queued, not yet drawn.
+  bool firstLineQueued = false;
+  QTimer::singleShot(0, &form, [&] {
+    QMetaObject::invokeMethod(
+        &form,
+        [&] {
+          firstLineQueued = !form.MemoSpl->toPlainText().contains(outerFiles[0]);
+          form.edtDirectory->setText(QString::fromStdString(nested.path()));
+          form.BtnScanFiles->click();
+        },
+        Qt::QueuedConnection);
+  });
+  form.BtnScanFiles->click();
+  EXPECT_TRUE(firstLineQueued);
+  EXPECT_EQ(LogLines(form),
+            (QStringList{QString::fromStdString(nested / "n1.spl"), outerFiles[1], outerFiles[2]}));
+  EXPECT_EQ(form.Driver().FilesScanned(), 4);
+}
+
+// A path typed with a character the code page lacks is named in the dialog
+// as typed, and the folder whose name holds "?" in its place is not walked.
+TEST_F(Window, ATypedPathTheCodePageCannotWriteIsNamedInTheDialog) {
+  TempDir spool;
+  WriteFile(spool / "?/a.spl", kNoHeaderEnd);
+  Point(spool.path());
+  const std::string typed = spool / "\xCE\xA9";
+  form.edtDirectory->setText(QString::fromStdString(typed));
+  DialogCloser closer;
+  form.BtnScanFiles->click();
+  EXPECT_EQ(closer.texts, QStringList{QString::fromStdString(
+                              "Impossible d'ouvrir le dossier \"" + typed +
+                              "\". Son nom ne peut pas s'\xC3\xA9"
+                              "crire dans la page de codes Windows-1252.")});
+  EXPECT_EQ(LogLines(form), QStringList{"MemoSpl"});
+  EXPECT_EQ(form.Driver().FilesScanned(), 0);
+}
+
 TEST_F(Window, ClosingTheWindowDoesNotStopTheScan) {
   TempDir spool;
   for (const char* name : {"a.spl", "b.spl", "c.spl"}) WriteFile(spool / name, kNoHeaderEnd);
