@@ -305,11 +305,13 @@ void LinkOnBothSides(const std::string& folder, const std::string& target, const
       char buf[4096];
       const ssize_t n = readlink((folder + "/" + name).c_str(), buf, sizeof buf);
       if (name == real) seen = true;
-      if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) (seen ? after : before) = true;
+      if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target)
+        (seen ? after : before) = true;
     }
     return before && after;
   };
-  for (const char* name : first) ASSERT_EQ(symlink(target.c_str(), (folder + "/" + name).c_str()), 0);
+  for (const char* name : first)
+    ASSERT_EQ(symlink(target.c_str(), (folder + "/" + name).c_str()), 0);
   for (int i = 0; !covered(); ++i) {
     ASSERT_LT(i, 200) << "no listing order puts a link on both sides";
     const std::string name = folder + "/l" + std::to_string(i);
@@ -329,14 +331,18 @@ TEST_F(Walk, APathTypedWithACharacterTheCodePageLacks) {
     std::string directory, baseName;  // as typed, UTF-8
     std::string message;
   };
-  const std::string cannot = "\". Son nom ne peut pas s'\xC3\xA9" "crire dans la page de codes Windows-1252.";
+  const std::string cannot =
+      "\". Son nom ne peut pas s'\xC3\xA9"
+      "crire dans la page de codes Windows-1252.";
   const std::vector<Case> cases = {
       {"a spool folder standing for the \"?\" folder", root / omega, db,
        "Impossible d'ouvrir le dossier \"" + (root / omega) + cannot},
       {"a spool folder of no entry", root / (omega + "-none"), db,
        "Impossible d'ouvrir le dossier \"" + (root / (omega + "-none")) + cannot},
       {"a database standing for \"?.db\"", root.path(), root / (omega + ".db"),
-       "Impossible d'ouvrir la base de donn\xC3\xA9" "es \"" + (root / (omega + ".db")) + cannot},
+       "Impossible d'ouvrir la base de donn\xC3\xA9"
+       "es \"" +
+           (root / (omega + ".db")) + cannot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,7 +371,7 @@ TEST_F(Walk, AFolderIsWalkedByItsOwnPathNotThroughALink) {
   const std::string sale =
       test::ReadFile(std::string(SPOOLSCAN_TEST_DATA) + "/layout2/facture_vo.spl");
   Touch(Spool("sub/VO00023074.spl", sale), test::LocalTimeT(2024, 5, 6, 7, 8, 11));  // new
-  Spool("sub/VO00023075.spl", sale);                                               // known
+  Spool("sub/VO00023075.spl", sale);                                                 // known
   TempDir elsewhere;
   WriteFile(elsewhere / "site.spl", kNoHeaderEnd);
   ASSERT_EQ(symlink("../sub", (root / "sub/loop").c_str()), 0);
@@ -438,7 +444,8 @@ struct Sample {
   // "" for one in the root itself.
   std::string TopFolder(const std::string& line) const {
     const size_t start = line.find(spool + "/");
-    const size_t end = start == std::string::npos ? start : line.find('/', start + spool.size() + 1);
+    const size_t end =
+        start == std::string::npos ? start : line.find('/', start + spool.size() + 1);
     const size_t field = line.find('&', start);
     if (start == std::string::npos || end == std::string::npos || end > field) return "";
     return line.substr(start + spool.size() + 1, end - start - spool.size() - 1);

@@ -338,10 +338,10 @@ TEST_F(Window, ATypedPathTheCodePageCannotWriteIsNamedInTheDialog) {
   form.edtDirectory->setText(QString::fromStdString(typed));
   DialogCloser closer;
   form.BtnScanFiles->click();
-  EXPECT_EQ(closer.texts, QStringList{QString::fromStdString(
-                              "Impossible d'ouvrir le dossier \"" + typed +
-                              "\". Son nom ne peut pas s'\xC3\xA9"
-                              "crire dans la page de codes Windows-1252.")});
+  EXPECT_EQ(closer.texts,
+            QStringList{QString::fromStdString("Impossible d'ouvrir le dossier \"" + typed +
+                                               "\". Son nom ne peut pas s'\xC3\xA9"
+                                               "crire dans la page de codes Windows-1252.")});
   EXPECT_EQ(LogLines(form), QStringList{"MemoSpl"});
   EXPECT_EQ(form.Driver().FilesScanned(), 0);
 }

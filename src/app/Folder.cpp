@@ -48,8 +48,7 @@ bool FolderListing::Next(Entry& entry) {
     entry.folder = d->d_type == DT_DIR;
     entry.key = {};
     struct stat st {};
-    if (d->d_type == DT_UNKNOWN &&
-        fstatat(dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (d->d_type == DT_UNKNOWN && fstatat(dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       entry.link = S_ISLNK(st.st_mode);
       entry.folder = S_ISDIR(st.st_mode);
     }

@@ -60,6 +60,10 @@ namespace {
                     "crire dans la page de codes Windows-1252.");
 }
 
+constexpr char kTheDatabase[] =
+    "la base de donn\xC3\xA9"
+    "es";  // UTF-8
+
 void RefuseUnwritable(const char* what, const std::string& typed) {
   if (!Cp1252FormOf(typed)) UnwritableName(what, typed);
 }
@@ -79,9 +83,7 @@ void Scanner::BtnScanFilesClick() {
     // another entry, or none.
     RefuseUnwritable("le dossier", host_.DirectoryTyped());
     if (!FolderExists(host_.DirectoryText())) return;
-    RefuseUnwritable("la base de donn\xC3\xA9"
-                     "es",
-                     host_.BaseNameTyped());
+    RefuseUnwritable(kTheDatabase, host_.BaseNameTyped());
     if (!FileExists(host_.BaseNameText())) return;
     host_.ClearLog();
     ScanFolder(host_.DirectoryText(), "*.spl");

@@ -169,14 +169,14 @@ HttpServer::HttpServer() : state_(std::make_unique<State>()) {
     // Written a slice at a time, so that what reached the socket is known:
     // a client that refuses the reply early stops the writes.
     auto body = std::make_shared<const std::string>(reply.body);
-    res.set_content_provider(
-        body->size(), reply.contentType,
-        [&s, body](size_t offset, size_t length, httplib::DataSink& sink) {
-          const size_t n = std::min<size_t>(length, 64 * 1024);
-          if (!sink.write(body->data() + offset, n)) return false;  // the client has gone
-          s.streamed += n;
-          return true;
-        });
+    res.set_content_provider(body->size(), reply.contentType,
+                             [&s, body](size_t offset, size_t length, httplib::DataSink& sink) {
+                               const size_t n = std::min<size_t>(length, 64 * 1024);
+                               if (!sink.write(body->data() + offset, n))
+                                 return false;  // the client has gone
+                               s.streamed += n;
+                               return true;
+                             });
     return httplib::Server::HandlerResponse::Handled;
   });
   s.port = s.server.bind_to_any_port(kHost);
