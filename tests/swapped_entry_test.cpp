@@ -27,38 +27,26 @@ void (*swapAction)(const char* path) = nullptr;
 
 using OpenFunction = int (*)(const char*, int, ...);
 
-int RealOpen(const char* name, const char* path, int flags, mode_t mode) {
-  static OpenFunction real = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
-  static OpenFunction real64 = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open64"));
+}  // namespace
+
+// Both names of the call, should the library be built to use the other.
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
   if (swapAction != nullptr && std::strcmp(path, swapPath) == 0) {
     void (*action)(const char*) = swapAction;
     swapAction = nullptr;
     action(path);
   }
-  return (std::strcmp(name, "open") == 0 ? real : real64)(path, flags, mode);
+  static const auto real = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+  return real(path, flags, mode);
 }
-
-mode_t ModeOf(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
-}
-
-}  // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  return RealOpen("open", path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  return RealOpen("open64", path, flags, mode);
-}
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 namespace scan {
 namespace {
