@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "common/Clock.h"
@@ -63,6 +64,35 @@ class EnvVar {
 void SetModified(const std::string& path, std::time_t t) {
   const timespec times[2] = {{t, 0}, {t, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A scratch folder on a file system that keeps the time t as it is (ext4
+// does not keep years past 2446); none when no candidate does.
+std::unique_ptr<test::TempDir> FolderKeeping(std::time_t t) {
+  for (const std::string& parent : {fs::temp_directory_path().string(), std::string("/dev/shm")}) {
+    if (!fs::is_directory(parent)) continue;
+    auto dir = std::make_unique<test::TempDir>(parent);
+    const std::string probe = *dir / "probe";
+    test::WriteFile(probe, "");
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    struct stat st {};
+    const bool kept = utimensat(AT_FDCWD, probe.c_str(), times, 0) == 0 &&
+                      stat(probe.c_str(), &st) == 0 && st.st_mtime == t;
+    fs::remove(probe);
+    if (kept) return dir;
+  }
+  return nullptr;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar,
+// for any year (days from civil, after H. Hinnant).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
 }
 
 class WebExchange : public ::testing::Test {
@@ -431,6 +461,72 @@ TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
   const std::string address = server_.BaseAddress() + "ReportSPL?GetXml=1";
   EXPECT_THROW(FetchIfStale(http_, label_, false, address, file), Failure);
   EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// File times outside the years std::tm counts, and before 1970, are
+// reported with their true local date; the seconds to two.
+TEST_F(WebExchange, FarFileTimesAreReportedWithTheirTrueDate) {
+  const EnvVar tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  struct Case {
+    int64_t year;
+    int month, day, hour, minute, second;
+    int offsetHours;  // of local time to UTC on that day
+    std::string date, time;
+  };
+  const std::vector<Case> cases = {
+      {2147485546, 11, 26, 14, 32, 9, 1, "26/11/2147485546", "14:32:08"},
+      {5000000000, 7, 14, 23, 59, 59, 2, "14/07/5000000000", "23:59:58"},
+      {1965, 3, 5, 14, 32, 8, 1, "05/03/1965", "14:32:08"},
+      {1901, 1, 1, 0, 0, 1, 1, "01/01/1901", "00:00:00"},
+      {1, 1, 1, 12, 0, 0, 1, "01/01/0001", "12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const std::time_t t =
+        static_cast<std::time_t>(DaysFromCivil(c.year, c.month, c.day) * 86400 +
+                                 (c.hour - c.offsetHours) * 3600 + c.minute * 60 + c.second);
+    const auto dir = FolderKeeping(t);
+    if (!dir) {
+      ADD_FAILURE() << "no file system here keeps the time " << t;
+      continue;
+    }
+    const std::string path = *dir / "FA00000001.spl";
+    test::WriteFile(path, "printed\r\n");
+    SetModified(path, t);
+    server_.ClearRequests();
+    SpoolDocument doc;
+    doc.SpoolPath = path;
+    doc.sFichier = "FA00000001.spl";
+    doc.TypeDMS = "1";
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + path +
+                                "&FileName=FA00000001.spl&PrintDate=" + c.date +
+                                "&PrintTime=" + c.time + "&Site=..");
+  }
+}
+
+// A file modified far in the future is fresh, however far: here in a year
+// that std::tm would count as 2000. One modified before 1970 is stale.
+TEST_F(WebExchange, FetchIfStaleTakesFarFileTimesAsTheyAre) {
+  const int64_t wrapsTo2000 = (int64_t{1} << 32) + 2000;
+  const std::time_t farFuture = static_cast<std::time_t>(DaysFromCivil(wrapsTo2000, 7, 14) * 86400);
+  const std::time_t before1970 = static_cast<std::time_t>(DaysFromCivil(1965, 3, 5) * 86400);
+  server_.SetFallback(Reply::Text("<document/>"));
+  for (const auto& [t, fetched] : {std::pair{farFuture, false}, std::pair{before1970, true}}) {
+    SCOPED_TRACE(t);
+    const auto dir = FolderKeeping(t);
+    if (!dir) {
+      ADD_FAILURE() << "no file system here keeps the time " << t;
+      continue;
+    }
+    const std::string file = *dir / "MotrelParams.xml";
+    test::WriteFile(file, "old");
+    SetModified(file, t);
+    server_.ClearRequests();
+    FetchIfStale(http_, label_, false, server_.BaseAddress() + "ReportSPL?GetXml=1", file);
+    EXPECT_EQ(server_.RequestCount(), fetched ? 1u : 0u);
+    EXPECT_EQ(test::ReadFile(file), fetched ? "<document/>" : "old");
+  }
 }
 
 }  // namespace

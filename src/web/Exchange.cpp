@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -56,25 +57,20 @@ void WriteReply(const std::string& file, const std::string& reply) {
 
 // A local time as file times are packed, to two seconds: year, month, day,
 // hour, minute and seconds halved, compared in that order.
-std::tuple<int, int, int, int, int, int> Packed(const std::tm& t) {
-  return {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec / 2};
+using PackedTime = std::tuple<int64_t, int, int, int, int, int>;
+PackedTime Packed(const LocalDateTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second / 2};
 }
 
 // The local wall-clock time of now moved back by seconds on the calendar,
 // as local date arithmetic does (a change of the zone's offset in between
 // does not count).
-std::tm LocalTimeBefore(std::time_t now, long seconds) {
+LocalDateTime LocalTimeBefore(std::time_t now, long seconds) {
   std::tm wall = LocalTime(now);
   const std::time_t asUtc = timegm(&wall) - seconds;
   std::tm back{};
   gmtime_r(&asUtc, &back);
-  return back;
-}
-
-std::string Formatted(const char* format, int a, int b, int c) {
-  char out[32];
-  std::snprintf(out, sizeof out, format, a, b, c);
-  return out;
+  return DateTimeOf(back);
 }
 
 // "%", "&" and "=" of a request value, so that no value can change the
@@ -117,7 +113,7 @@ void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std
   if (!ctrlDown) {
     struct stat st {};
     if (stat(Utf8FromCp1252(file).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-      const auto modified = Packed(LocalTime(st.st_mtime));
+      const auto modified = Packed(LocalDateTimeOf(st.st_mtime));
       const auto halfDayAgo = Packed(LocalTimeBefore(Now(), 12 * 60 * 60));
       if (modified > halfDayAgo) return;
     }
@@ -132,11 +128,12 @@ void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument
     FileFailure("Impossible de lire la date du fichier", doc.SpoolPath, errno);
   }
   // Local time to two seconds, as file times are kept.
-  const std::tm t = LocalTime(st.st_mtime);
-  const std::string printDate =
-      Formatted("%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-  const std::string printTime =
-      Formatted("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec - t.tm_sec % 2);
+  const LocalDateTime t = LocalDateTimeOf(st.st_mtime);
+  char printDate[48], printTime[16];
+  std::snprintf(printDate, sizeof printDate, "%02d/%02d/%04lld", t.day, t.month,
+                static_cast<long long>(t.year));
+  std::snprintf(printTime, sizeof printTime, "%02d:%02d:%02d", t.hour, t.minute,
+                t.second - t.second % 2);
 
   std::string site = doc.TypeDMS == "2" ? "TORVANE-OR" : doc.Site.empty() ? ".." : doc.Site;
   site = CapitalsAtoZ(site);

@@ -17,9 +17,11 @@ namespace fs = std::filesystem;
 
 namespace scan::test {
 
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "spoolscan-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string templ = (fs::path(parent) / "spoolscan-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + parent);
   path_ = templ;
 }
 

@@ -12,6 +12,7 @@ namespace scan::test {
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& parent);  // under another folder
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
