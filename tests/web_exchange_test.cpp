@@ -463,6 +463,46 @@ TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
   EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
+// libcurl refuses an address holding a control character: in a value each
+// is sent percent-encoded, and every other byte as it stands.
+TEST_F(WebExchange, ControlCharactersInValuesAreEncoded) {
+  const std::string folder = home_.home() + "/projects/drevik/data/spool/x";
+  const std::time_t t = test::LocalTimeT(2024, 1, 15, 9, 5, 4);
+  std::vector<unsigned char> bytes;
+  for (int b = 0x01; b < 0x20; ++b) bytes.push_back(static_cast<unsigned char>(b));
+  bytes.push_back(0x7F);
+  for (const unsigned char b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", b);
+    SCOPED_TRACE(hex);
+    const std::string name = "N" + std::string(1, static_cast<char>(b)) + "&.spl";
+    test::WriteFile(folder + "/" + name, "printed\r\n");
+    SetModified(folder + "/" + name, t);
+    server_.ClearRequests();
+    SpoolDocument doc;
+    doc.SpoolPath = folder + "/" + name;
+    doc.sFichier = name;
+    doc.TypeDMS = "1";
+    doc.Site = std::string("s") + static_cast<char>(b);
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    const std::string sent = std::string("N") + hex + "%26.spl";
+    EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + folder + "/" +
+                                sent + "&FileName=" + sent +
+                                "&PrintDate=15/01/2024&PrintTime=09:05:04&Site=S" + hex);
+    EXPECT_EQ(label_.text, "try");
+  }
+  // A NUL byte too, which would otherwise cut the address short.
+  server_.ClearRequests();
+  SpoolDocument doc;
+  doc.SpoolPath = folder + "/N\x01&.spl";
+  doc.sFichier = "N\x01&.spl";
+  doc.TypeDMS = "1";
+  doc.Site = std::string("a\0b", 3);
+  ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+  const std::string target = OnlyTarget();
+  EXPECT_EQ(target.substr(target.find("&Site=")), "&Site=A%00B");
+}
+
 // File times outside the years std::tm counts, and before 1970, are
 // reported with their true local date; the seconds to two.
 TEST_F(WebExchange, FarFileTimesAreReportedWithTheirTrueDate) {

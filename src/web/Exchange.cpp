@@ -74,9 +74,25 @@ LocalDateTime LocalTimeBefore(std::time_t now, long seconds) {
 }
 
 // "%", "&" and "=" of a request value, so that no value can change the
-// structure of the query.
+// structure of the query; then the control characters, which libcurl
+// refuses in an address.
 std::string EncodeValue(const std::string& value) {
-  return ReplaceAll(ReplaceAll(ReplaceAll(value, "%", "%25"), "&", "%26"), "=", "%3D");
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string reserved =
+      ReplaceAll(ReplaceAll(ReplaceAll(value, "%", "%25"), "&", "%26"), "=", "%3D");
+  std::string encoded;
+  encoded.reserve(reserved.size());
+  for (const char c : reserved) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0xF];
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
 }
 
 std::string CapitalsAtoZ(std::string text) {

@@ -32,8 +32,9 @@ void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std
 
 // Hands a new document to the web application: its path, name, modification
 // date and time and dealer site, each value percent-encoded where it holds
-// "%", "&" or "="; the reply goes to the results file. A spool file whose
-// modification time cannot be read raises a Failure and sends nothing.
+// "%", "&", "=" or a control character; the reply goes to the results file.
+// A spool file whose modification time cannot be read raises a Failure and
+// sends nothing.
 void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument& doc,
                        const std::string& baseAddress);
 
