@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -46,6 +50,8 @@ class ProductionHostSetting {
  private:
   std::optional<std::string> saved_;
 };
+
+const std::string kCorpus = std::string(SPOOLSCAN_TEST_DATA) + "/corpus";
 
 void AgeFile(const std::string& path, long seconds) {
   const std::time_t t = std::time(nullptr) - seconds;
@@ -183,6 +189,61 @@ TEST_F(StartUp, ParameterFileThatCannotBeWrittenIsRaised) {
     EXPECT_NE(std::string(e.what()).find(ParametersFile()), std::string::npos) << e.what();
   }
   EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// The issue's full disk: a tmpfs of 24 KiB, the earlier document in it, a
+// reply of 44,468 bytes that loads. Mounting needs a mount namespace of
+// this process's own, so the test skips where that is not allowed.
+TEST(StartUpOnAFullDisk, TheEarlierDocumentStaysWhole) {
+  test::ScratchHome home;
+  const std::string folder = home.home() + "/projects/drevik";
+  // Before any thread starts: a process that shares its file-system
+  // context with threads cannot take a namespace of its own.
+  if (unshare(CLONE_NEWNS) != 0) {
+    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(errno);
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    GTEST_SKIP() << "mounts cannot be made private: " << std::strerror(errno);
+  }
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=24k") != 0) {
+    GTEST_SKIP() << "no tmpfs may be mounted: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{folder};
+
+  const std::string earlier = test::ReadFile(kCorpus + "/MotrelParams.xml");
+  test::WriteFile(ParametersFile(), earlier);
+  AgeFile(ParametersFile(), 13 * 3600);
+  std::string reply = earlier;
+  const std::string pad = "<!-- " + std::string(44468 - earlier.size() - 10, 'p') + " -->\n";
+  reply.insert(reply.find("<document>"), pad);
+  ASSERT_EQ(reply.size(), 44468u);
+
+  HttpServer server;
+  server.ServeParameterDocument(reply);
+  HttpClient http;
+  test::TestHost host;
+  host.directory = folder;  // exists: no switch to the network
+  host.host = server.BaseAddress();
+  try {
+    FormActivateWork(host, http);
+    FAIL() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(std::string(e.what()), "Impossible d'\351crire le fichier \"" + ParametersFile() +
+                                         "\". No space left on device");
+  }
+  EXPECT_EQ(test::ReadFile(ParametersFile()), earlier);
+  EXPECT_EQ(test::FolderEntries(folder), std::vector<std::string>{"MotrelParams.xml"});
+
+  // With room enough, the same reply replaces it.
+  umount2(folder.c_str(), MNT_DETACH);
+  ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=96k"), 0);
+  test::WriteFile(ParametersFile(), earlier);
+  AgeFile(ParametersFile(), 13 * 3600);
+  FormActivateWork(host, http);
+  EXPECT_EQ(test::ReadFile(ParametersFile()), reply);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +70,41 @@ class EnvVar {
 void SetModified(const std::string& path, std::time_t t) {
   const timespec times[2] = {{t, 0}, {t, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The earlier file, and what a reply must not leave beside it.
+constexpr char kEarlier[] = "<?xml version=\"1.0\"?><document><!-- earlier --></document>";
+
+// Without the capabilities that let root write any file, while it lives:
+// so that a file we may not write is refused here as anywhere else.
+class NoFileOverride {
+ public:
+  NoFileOverride() {
+    if (geteuid() != 0) return;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~NoFileOverride() {
+    if (dropped_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
+
+// The message of the Failure fn raises; "(none)" when it raises nothing.
+template <typename Fn>
+std::string FailureOf(Fn fn) {
+  try {
+    fn();
+  } catch (const Failure& e) {
+    return e.what();
+  }
+  return "(none)";
 }
 
 // A scratch folder on a file system that keeps the time t as it is (ext4
@@ -461,6 +502,149 @@ TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
   const std::string address = server_.BaseAddress() + "ReportSPL?GetXml=1";
   EXPECT_THROW(FetchIfStale(http_, label_, false, address, file), Failure);
   EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// Every reply goes through a new file renamed over the old one: a link
+// stays a link and the file it names is replaced; no new file is left.
+TEST_F(WebExchange, ReplyReplacesTheFileALinkNames) {
+  const test::TempDir elsewhere;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& link)> make;
+    std::string replaced;  // the file that must hold the reply
+  };
+  const std::string target = elsewhere / "kept.xml";
+  const std::vector<Case> cases = {
+      {"absolute link", [&](const std::string& l) { fs::create_symlink(target, l); }, target},
+      {"relative link",
+       [&](const std::string& l) {
+         fs::create_symlink(fs::relative(target, fs::path(l).parent_path()), l);
+       },
+       target},
+      {"link to a link",
+       [&](const std::string& l) {
+         fs::create_symlink(target, elsewhere / "hop");
+         fs::create_symlink(elsewhere / "hop", l);
+       },
+       target},
+      {"link to no file yet", [&](const std::string& l) { fs::create_symlink(target, l); }, target},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(results_);
+    fs::remove(elsewhere / "hop");
+    fs::remove(target);
+    if (std::string(c.name) != "link to no file yet") test::WriteFile(target, kEarlier);
+    c.make(results_);
+    const auto beside = test::FolderEntries(fs::path(results_).parent_path());
+    server_.Queue(Reply::Text("<r>new</r>"));
+    FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+    EXPECT_TRUE(fs::is_symlink(results_));
+    EXPECT_EQ(test::ReadFile(c.replaced), "<r>new</r>");
+    EXPECT_EQ(test::FolderEntries(fs::path(results_).parent_path()), beside);
+    EXPECT_EQ(test::FolderEntries(elsewhere.path()),
+              std::string(c.name) == "link to a link"
+                  ? (std::vector<std::string>{"hop", "kept.xml"})
+                  : std::vector<std::string>{"kept.xml"});
+  }
+}
+
+// A target the scanner may not write, a folder or a link loop is refused
+// with the message of a file that cannot be created, and is not replaced
+// through the rename.
+TEST_F(WebExchange, TargetsThatCannotBeWrittenAreRefusedNotReplaced) {
+  const std::string cannotCreate = "Impossible de cr\351er le fichier \"" + results_ + "\". ";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a file we may not write",
+       [&] {
+         test::WriteFile(results_, kEarlier);
+         fs::permissions(results_, fs::perms::owner_read | fs::perms::group_read);
+       },
+       cannotCreate + "Permission denied"},
+      {"a folder", [&] { fs::create_directory(results_); }, cannotCreate + "Is a directory"},
+      {"a link to itself", [&] { fs::create_symlink(results_, results_); },
+       cannotCreate + "Too many levels of symbolic links"},
+  };
+  const std::string folder = fs::path(results_).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(results_);
+    c.make();
+    const auto before = test::FolderEntries(folder);
+    const NoFileOverride asAnyUser;
+    EXPECT_EQ(
+        FailureOf([&] { FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_); }),
+        c.message);
+    EXPECT_EQ(test::FolderEntries(folder), before);
+    std::error_code ec;
+    if (fs::is_regular_file(results_, ec)) {
+      EXPECT_EQ(test::ReadFile(results_), kEarlier);
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A pipe (or a device) the target names takes the reply in place and is
+// not renamed over.
+TEST_F(WebExchange, PipeTargetTakesTheReplyInPlace) {
+  fs::remove(results_);
+  ASSERT_EQ(mkfifo(results_.c_str(), 0666), 0);
+  const int reader = open(results_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  server_.Queue(Reply::Text("<r>into the pipe</r>"));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+  char got[64] = {};
+  const ssize_t n = read(reader, got, sizeof got);
+  close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "<r>into the pipe</r>");
+  struct stat st {};
+  ASSERT_EQ(lstat(results_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A write that stops partway, as on a full disk: here the process's limit
+// on the size of a file it writes. The earlier file stays whole and
+// nothing is left beside it.
+TEST_F(WebExchange, WriteThatFailsPartwayLeavesTheEarlierFileWhole) {
+  const std::string reply(44468, 'x');
+  struct Limit {
+    rlimit saved{};
+    explicit Limit(rlim_t bytes) {
+      std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit small = saved;
+      small.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~Limit() {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, SIG_DFL);
+    }
+  };
+  for (const std::string& file : {ResultsFile(), ParametersFile()}) {
+    SCOPED_TRACE(file);
+    test::WriteFile(file, kEarlier);
+    const auto before = test::FolderEntries(fs::path(file).parent_path());
+    server_.Queue(Reply::Text(reply));
+    std::string failure;
+    {
+      const Limit limit(20480);
+      failure =
+          FailureOf([&] { FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", file); });
+    }
+    EXPECT_EQ(failure, "Impossible d'\351crire le fichier \"" + file + "\". File too large");
+    EXPECT_EQ(test::ReadFile(file), kEarlier);
+    EXPECT_EQ(test::FolderEntries(fs::path(file).parent_path()), before);
+  }
+  // Within the limit the same reply is written whole.
+  server_.Queue(Reply::Text(reply));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+  EXPECT_EQ(test::ReadFile(results_), reply);
 }
 
 // libcurl refuses an address holding a control character: in a value each

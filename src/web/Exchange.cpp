@@ -37,22 +37,106 @@ bool IsTimeoutReply(const std::string& reply) {
 constexpr char kCannotCreate[] = "Impossible de cr\351er le fichier";
 constexpr char kCannotWrite[] = "Impossible d'\351crire le fichier";
 
-void WriteReply(const std::string& file, const std::string& reply) {
-  const std::string bytes = ReplaceAll(reply, "8859-15", "8859-1");
-  const int fd = open(Utf8FromCp1252(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FileFailure(kCannotCreate, file, errno);
+// The target opened for writing, so that a file we may not write, a folder
+// or a link loop is refused, not replaced by the rename. -1 when there is no
+// file yet.
+int OpenTarget(const std::string& file, const std::string& onDisk) {
+  // Non-blocking: a pipe without a reader must not hold the window.
+  const int fd = open(onDisk.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno != ENOENT) FileFailure(kCannotCreate, file, errno);
+  return fd;
+}
+
+// The file a chain of symbolic links ends at, so that the link stays and
+// the file it names is replaced. The open above has refused a loop.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) break;
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+
+// An open file, closed on the way out unless closed already; a temporary
+// one is removed too unless it was renamed.
+struct OpenFile {
+  int fd = -1;
+  std::string temporary;
+  bool renamed = false;
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+    if (!temporary.empty() && !renamed) unlink(temporary.c_str());
+  }
+  void Close(const std::string& file) {
+    const int closing = fd;
+    fd = -1;
+    if (close(closing) != 0) FileFailure(kCannotWrite, file, errno);
+  }
+};
+
+void WriteAll(int fd, const std::string& bytes, const std::string& file) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      FileFailure(kCannotWrite, file, error);
-    }
+    if (n < 0) FileFailure(kCannotWrite, file, errno);
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0) FileFailure(kCannotWrite, file, errno);
+}
+
+// A device or a pipe the target names takes the bytes in place: there is no
+// earlier document in it to keep, and renaming over it would remove it.
+void WriteInPlace(OpenFile& out, const std::string& file, const std::string& bytes) {
+  fcntl(out.fd, F_SETFL, fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
+  WriteAll(out.fd, bytes, file);
+  out.Close(file);
+}
+
+// The reply goes to a new file beside the target, flushed to disk, then
+// renamed over it: a failure at any point leaves the earlier file whole.
+void ReplaceByRename(const std::string& file, const std::string& onDisk, const std::string& bytes) {
+  static unsigned made = 0;
+  const std::string target = LinkTarget(onDisk);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  OpenFile out;
+  for (int attempt = 1; out.fd < 0; ++attempt) {
+    const std::string name =
+        folder + ".spoolscan-" + std::to_string(getpid()) + "-" + std::to_string(made++) + ".tmp";
+    out.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out.fd >= 0) {
+      out.temporary = name;
+    } else if (errno != EEXIST || attempt == 100) {
+      FileFailure(kCannotCreate, file, errno);
+    }
+  }
+  WriteAll(out.fd, bytes, file);
+  if (fsync(out.fd) != 0) FileFailure(kCannotWrite, file, errno);
+  out.Close(file);
+  if (rename(out.temporary.c_str(), target.c_str()) != 0) FileFailure(kCannotCreate, file, errno);
+  out.renamed = true;
+}
+
+// The reply's bytes as written: every "8859-15" read as "8859-1".
+std::string AsWritten(const std::string& reply) { return ReplaceAll(reply, "8859-15", "8859-1"); }
+
+void WriteReply(const std::string& file, const std::string& bytes) {
+  const std::string onDisk = Utf8FromCp1252(file);
+  {
+    OpenFile existing;
+    existing.fd = OpenTarget(file, onDisk);
+    struct stat st {};
+    if (existing.fd >= 0 && fstat(existing.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      return WriteInPlace(existing, file, bytes);
+    }
+  }
+  ReplaceByRename(file, onDisk, bytes);
 }
 
 // A local time as file times are packed, to two seconds: year, month, day,
@@ -121,7 +205,7 @@ void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& add
     if (request < kMaxRequests && IsTimeoutReply(reply)) continue;
     break;
   }
-  WriteReply(file, reply);
+  WriteReply(file, AsWritten(reply));
 }
 
 void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std::string& address,

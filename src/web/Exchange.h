@@ -2,7 +2,8 @@
 // says the application timed out, the reply written to a local file, and the
 // progress shown in the window's status label. A failed request is shown in
 // the label and goes no further; a local file that cannot be written raises
-// a Failure.
+// a Failure. A reply replaces its file through a new file renamed over it,
+// so that a write that fails leaves the earlier file whole.
 #pragma once
 
 #include <string>

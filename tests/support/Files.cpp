@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,13 @@ FileWriter::FileWriter(const std::string& path, bool inChild) {
 FileWriter::~FileWriter() {
   close(fd_);
   if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -56,6 +57,9 @@ class FileWriter {
   int fd_ = -1;  // the file, or the pipe that releases the child
   pid_t pid_ = -1;
 };
+
+// The entries of a folder, by name, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // The time_t of a local date and time.
 std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second);
