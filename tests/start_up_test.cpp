@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/Scanner.h"
 #include "app/StartUp.h"
 #include "common/Failure.h"
 #include "common/Locations.h"
+#include "support/Database.h"
 #include "support/Files.h"
 #include "support/HttpServer.h"
 #include "support/TestHost.h"
@@ -189,6 +191,78 @@ TEST_F(StartUp, ParameterFileThatCannotBeWrittenIsRaised) {
     EXPECT_NE(std::string(e.what()).find(ParametersFile()), std::string::npos) << e.what();
   }
   EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// A "200 OK" whose body the scan could not load as its parameter document,
+// or whose root is not the element document, replaces nothing: the label
+// says why, the earlier file stays as it was, still stale, and the next
+// scan reads its loyalty items from it.
+TEST_F(StartUp, ReplyThatIsNoParameterDocumentLeavesTheEarlierOne) {
+  fs::create_directories(DefaultDirectory());
+  fs::copy_file(kCorpus + "/spool/FA24000742.spl", DefaultDirectory() + "/FA24000742.spl");
+  test::Database db(DefaultBaseName());
+  db.Insert("SPL_DOCS", {{"sFichier", "FA24000742.spl"}});
+  const std::string earlier = test::ReadFile(kCorpus + "/MotrelParams.xml");
+  const std::string unreadable = "Exception : Document de param\xE8tres illisible : ";
+  const std::string noRoot = "Exception : Document de param\xE8tres sans racine \"document\" : ";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"an HTML page",
+       "<!DOCTYPE html>\n<html><head><title>Erreur</title></head>\n"
+       "<body><p>Le service est indisponible.<br></p></body></html>\n",
+       unreadable + "Opening and ending tag mismatch: br line 3 and p"},
+      {"a well-formed XHTML page",
+       "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>"
+       "Maintenance</title></head><body><p>Service indisponible</p></body></html>\n",
+       noRoot + "racine \"html\" de l'espace de noms \"http://www.w3.org/1999/xhtml\""},
+      {"another root", "<parametres><ListMotrelSearchS/></parametres>",
+       noRoot + "racine \"parametres\""},
+      {"an empty body", "", unreadable + "Document is empty"},
+      {"garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       unreadable + "Start tag expected, '<' not found"},
+      {"Latin-1 bytes declared UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document><ListExcludeSocS><ListExcludeSoc>"
+       "<ExclSoc>SOCI\xC9T\xC9</ExclSoc></ListExcludeSoc></ListExcludeSocS></document>",
+       unreadable + "Input is not proper UTF-8, indicate encoding !\nBytes: 0xC9 0x54 0xC9 0x3C"},
+      {"a comment past libxml2's limit on one node",
+       "<document><!--" + std::string(10'000'001, 'c') + "--></document>",
+       unreadable + "Comment too big found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(ParametersFile(), earlier);
+    AgeFile(ParametersFile(), 13 * 3600);
+    struct stat aged {};
+    ASSERT_EQ(stat(ParametersFile().c_str(), &aged), 0);
+    server_.ClearRequests();
+    server_.Queue(Reply::Text(c.body));
+    host_.events.clear();
+
+    EXPECT_NO_THROW(FormActivateWork(host_, http_));
+
+    EXPECT_EQ(host_.events, (std::vector<std::string>{"label try", "label " + c.label}));
+    EXPECT_EQ(test::ReadFile(ParametersFile()), earlier);
+    EXPECT_EQ(test::FolderEntries(home_.home() + "/projects/drevik"),
+              (std::vector<std::string>{"MotrelParams.xml", "data", "drevikline.db"}));
+    struct stat after {};
+    ASSERT_EQ(stat(ParametersFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, aged.st_mtime);
+
+    // Still stale: the next start-up asks again.
+    server_.Queue(Reply::Text(c.body));
+    FormActivateWork(host_, http_);
+    EXPECT_EQ(server_.RequestCount(), 2u);
+
+    db.Exec("UPDATE SPL_DOCS SET MLItems = NULL");
+    Scanner scanner(host_, http_);
+    scanner.BtnScanFilesClick();
+    EXPECT_EQ(host_.errors, std::vector<std::string>{});
+    EXPECT_EQ(db.Scalar("SELECT MLItems FROM SPL_DOCS"), "MEC;AM");
+  }
 }
 
 // The full disk: a tmpfs of 24 KiB, the earlier document in it, a

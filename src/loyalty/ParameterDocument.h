@@ -63,6 +63,11 @@ class ParameterDocument {
 // reader's message.
 std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path);
 
+// Why bytes meant to become the file at path would not serve as the
+// parameter document: they do not load as LoadParameterDocument loads the
+// file, or their root is not the element document. Empty when they serve.
+std::string ParameterDocumentFault(const std::string& bytes, const std::string& path);
+
 // The five lists.
 XmlCursor SelectExcludedMailPrefixes(const ParameterDocument& doc);
 XmlCursor SelectSearchItems(const ParameterDocument& doc);

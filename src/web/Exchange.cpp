@@ -189,7 +189,7 @@ std::string CapitalsAtoZ(std::string text) {
 }  // namespace
 
 void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& address,
-                    const std::string& file) {
+                    const std::string& file, const ReplyCheck& check) {
   const std::string url =
       ReplaceAll(ReplaceAll(ReplaceAll(address, " ", "%20"), "#", "%23"), "+", "%2B");
   std::string reply;
@@ -205,11 +205,19 @@ void FetchUrlToFile(HttpClient& http, StatusLabel& label, const std::string& add
     if (request < kMaxRequests && IsTimeoutReply(reply)) continue;
     break;
   }
-  WriteReply(file, AsWritten(reply));
+  const std::string bytes = AsWritten(reply);
+  if (check) {
+    const std::string refusal = check(bytes);
+    if (!refusal.empty()) {
+      label.SetStatusText("Exception : " + refusal);
+      return;
+    }
+  }
+  WriteReply(file, bytes);
 }
 
 void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std::string& address,
-                  const std::string& file) {
+                  const std::string& file, const ReplyCheck& check) {
   if (!ctrlDown) {
     struct stat st {};
     if (stat(Utf8FromCp1252(file).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
@@ -218,7 +226,7 @@ void FetchIfStale(HttpClient& http, StatusLabel& label, bool ctrlDown, const std
       if (modified > halfDayAgo) return;
     }
   }
-  FetchUrlToFile(http, label, address, file);
+  FetchUrlToFile(http, label, address, file, check);
 }
 
 void ReportNewDocument(HttpClient& http, StatusLabel& label, const SpoolDocument& doc,
