@@ -9,13 +9,15 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/RegularFile.h"
 #include "common/Text.h"
 
 namespace scan {
@@ -346,20 +348,41 @@ Parsed Parse(uint64_t inputBytes, const Read& read) {
   return parsed;
 }
 
+// A local file that is not opened, reported as the reader reports a file it
+// cannot open: at line 0, char 0, with libxml2's number for the error.
+[[noreturn]] void NotOpened(const std::string& path, const std::string& file,
+                            const RegularFile& input) {
+  ParserReport r;
+  r.set = true;
+  r.address = file;
+  if (!input.Found()) {
+    r.code = XML_IO_LOAD_ERROR;
+    r.reason = "failed to load external entity \"" + file + "\"";
+    LoadFailure("TXMLCursor.Load FileName[" + path + "] does not exists", path, r);
+  }
+  const bool system = input.refusal() == RegularFile::Refusal::kSystemError;
+  r.code = !system                   ? XML_IO_LOAD_ERROR
+           : input.error() == EACCES ? XML_IO_EACCES
+           : input.error() == EISDIR ? XML_IO_EISDIR
+                                     : XML_IO_LOAD_ERROR;
+  r.reason = Utf8FromCp1252(input.Reason());
+  LoadFailure("TXMLCursor.Load FileName: \"" + path + "\"", path, r);
+}
+
 }  // namespace
 
 std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path) {
   const std::string file = Utf8FromCp1252(path);
-  std::error_code ec;
-  const bool present = std::filesystem::exists(file, ec);
-  const std::string opening = present ? "TXMLCursor.Load FileName: \"" + path + "\""
-                                      : "TXMLCursor.Load FileName[" + path + "] does not exists";
-  const uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
+  // Only a regular file is opened: a pipe or a device would hold the scan,
+  // and the window with it, for good.
+  const RegularFile input(file, std::numeric_limits<uint64_t>::max());
+  if (!input.IsOpen()) NotOpened(path, file, input);
 
-  Parsed parsed = Parse(ec ? 0 : size, [&](xmlParserCtxtPtr ctxt) {
-    return xmlCtxtReadFile(ctxt, file.c_str(), nullptr, kParseOptions);
+  // The path as the document's address, so that every report names it.
+  Parsed parsed = Parse(static_cast<uint64_t>(input.Status().st_size), [&](xmlParserCtxtPtr ctxt) {
+    return xmlCtxtReadFd(ctxt, input.fd(), file.c_str(), nullptr, kParseOptions);
   });
-  if (!parsed.doc) LoadFailure(opening, path, parsed.failure);
+  if (!parsed.doc) LoadFailure("TXMLCursor.Load FileName: \"" + path + "\"", path, parsed.failure);
 
   std::unique_ptr<ParameterDocument> result(new ParameterDocument());
   result->doc_ = parsed.doc;
