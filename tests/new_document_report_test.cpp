@@ -240,5 +240,24 @@ TEST_F(NewDocumentReport, UnreachableApplicationDoesNotStopTheScan) {
   EXPECT_EQ(test::ReadFile(ResultsFile()), "previous");
 }
 
+// libcurl refuses an address that holds a control byte: a new document
+// named with a line feed or a tab reaches the application once, the byte
+// percent-encoded.
+TEST_F(NewDocumentReport, NamesWithControlCharactersAreReported) {
+  AddSpoolFile("NORD-2/FACT\n12345.spl");
+  AddSpoolFile("SUD-1/FACT\t12346.spl");
+
+  scanner_.BtnScanFilesClick();
+
+  EXPECT_TRUE(host_.errors.empty());
+  EXPECT_EQ(host_.status, "try");
+  std::vector<std::string> targets = Targets();
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         Report(spool_ + "/NORD-2/FACT%0A12345.spl", "FACT%0A12345.spl", ".."),
+                         Report(spool_ + "/SUD-1/FACT%0912346.spl", "FACT%0912346.spl", ".."),
+                     }));
+}
+
 }  // namespace
 }  // namespace scan

@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Scanner.h"
 #include "common/Failure.h"
+#include "common/Locations.h"
 #include "loyalty/ParameterDocument.h"
 #include "support/Files.h"
 #include "support/TestHost.h"
@@ -298,7 +304,8 @@ TEST(ParameterDocument, CursorsKeepTheDocumentAlive) {
   EXPECT_EQ(rows.ChildText("ExclMail"), "noreply");
 }
 
-// Records what the parser asks to load besides the document itself.
+// Records what the parser asks to load by name. The document itself comes
+// from its open file.
 std::vector<std::string>* loads = nullptr;
 xmlExternalEntityLoader previousLoader = nullptr;
 xmlParserInputPtr RecordingLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
@@ -338,7 +345,7 @@ TEST(ParameterDocument, ExternalEntitiesAreNeverRead) {
   loads = nullptr;
   xmlSetExternalEntityLoader(previousLoader);
 
-  EXPECT_EQ(seen, Strings{dir / "p.xml"});
+  EXPECT_EQ(seen, Strings{});
   ASSERT_EQ(failure, "");
   EXPECT_EQ(Column(SelectExcludedMailPrefixes(*params), "ExclMail"), (Strings{"ab", "", ""}));
 }
@@ -437,6 +444,85 @@ TEST(ParameterDocument, MissingFileEndsTheScanAtTheFirstFileWithAHeaderEnd) {
   scanner.BtnScanFilesClick();
   EXPECT_TRUE(host.errors.empty());
   EXPECT_EQ(scanner.FilesScanned(), 3);
+}
+
+// Ends the process should a test block: an open or a read that never
+// returns would otherwise hold the test for good.
+struct HangGuard {
+  explicit HangGuard(unsigned seconds) { alarm(seconds); }
+  ~HangGuard() { alarm(0); }
+};
+
+// The message of a local file the reader does not open: at line 0, char 0.
+std::string NotOpened(const std::string& path, int code, const std::string& reason) {
+  return "TXMLCursor.Load FileName: \"" + path + "\"\r\nError " + std::to_string(code) +
+         " on line 0, char 0 in \"" + path + "\"\r\n\r\n" + reason;
+}
+
+// Only a regular file is opened: a pipe would block the open or the read
+// for good, a device would never end, a folder is no document.
+TEST(ParameterDocument, EntriesThatAreNotRegularFilesAreNotOpened) {
+  TempDir dir;
+  const std::string path = dir / "MotrelParams.xml";
+  const std::string notRegular = "Ce n'est pas un fichier ordinaire.";
+  struct Case {
+    const char* name;
+    std::function<int()> make;  // gives a descriptor to close afterwards, or -1
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", [&] { return mkfifo(path.c_str(), 0666) == 0 ? -1 : -2; },
+       NotOpened(path, 1549, notRegular)},
+      {"a named pipe with a writer that holds a whole document",
+       [&] {
+         if (mkfifo(path.c_str(), 0666) != 0) return -2;
+         const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+         const std::string xml = "<document/>";
+         if (fd < 0 || write(fd, xml.data(), xml.size()) != static_cast<ssize_t>(xml.size())) {
+           return -2;
+         }
+         return fd;
+       },
+       NotOpened(path, 1549, notRegular)},
+      {"a link to /dev/zero", [&] { return symlink("/dev/zero", path.c_str()) == 0 ? -1 : -2; },
+       NotOpened(path, 1549, notRegular)},
+      {"a folder", [&] { return mkdir(path.c_str(), 0777) == 0 ? -1 : -2; },
+       NotOpened(path, 1517, "Is a directory")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    const int held = c.make();
+    ASSERT_NE(held, -2);
+    {
+      const HangGuard guard(10);
+      EXPECT_EQ(LoadError(path), c.message);
+    }
+    if (held >= 0) close(held);
+  }
+}
+
+TEST(ParameterDocument, NamedPipeEndsTheScanWithTheLoadFailure) {
+  test::ScratchHome home;
+  TempDir spool;
+  WriteFile(spool / "a.spl", WithHeaderEnd());
+  WriteFile(spool / "b.spl", WithHeaderEnd());
+  WriteFile(home.home() + "/projects/drevik/drevikline.db", "");
+  ASSERT_EQ(mkfifo(ParametersFile().c_str(), 0666), 0);
+
+  test::TestHost host;
+  host.directory = spool.path();
+  host.baseName = home.home() + "/projects/drevik/drevikline.db";
+  HttpClient http;
+  Scanner scanner(host, http);
+  {
+    const HangGuard guard(10);
+    scanner.BtnScanFilesClick();
+  }
+  EXPECT_EQ(host.errors,
+            (Strings{NotOpened(ParametersFile(), 1549, "Ce n'est pas un fichier ordinaire.")}));
+  EXPECT_EQ(host.log.size(), 1u);
+  EXPECT_EQ(scanner.FilesScanned(), 0);
 }
 
 }  // namespace

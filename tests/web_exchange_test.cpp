@@ -1,11 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/Clock.h"
@@ -63,6 +68,49 @@ class EnvVar {
 void SetModified(const std::string& path, std::time_t t) {
   const timespec times[2] = {{t, 0}, {t, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The earlier file, and what a reply must not leave beside it.
+constexpr char kEarlier[] = "<?xml version=\"1.0\"?><document><!-- earlier --></document>";
+
+// The message of the Failure fn raises; "(none)" when it raises nothing.
+template <typename Fn>
+std::string FailureOf(Fn fn) {
+  try {
+    fn();
+  } catch (const Failure& e) {
+    return e.what();
+  }
+  return "(none)";
+}
+
+// A scratch folder on a file system that keeps the time t as it is (ext4
+// does not keep years past 2446); none when no candidate does.
+std::unique_ptr<test::TempDir> FolderKeeping(std::time_t t) {
+  for (const std::string& parent : {fs::temp_directory_path().string(), std::string("/dev/shm")}) {
+    if (!fs::is_directory(parent)) continue;
+    auto dir = std::make_unique<test::TempDir>(parent);
+    const std::string probe = *dir / "probe";
+    test::WriteFile(probe, "");
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    struct stat st {};
+    const bool kept = utimensat(AT_FDCWD, probe.c_str(), times, 0) == 0 &&
+                      stat(probe.c_str(), &st) == 0 && st.st_mtime == t;
+    fs::remove(probe);
+    if (kept) return dir;
+  }
+  return nullptr;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar,
+// for any year (days from civil, after H. Hinnant).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
 }
 
 class WebExchange : public ::testing::Test {
@@ -434,6 +482,255 @@ TEST_F(WebExchange, FetchIfStaleCountsAFolderAsNoFile) {
   const std::string address = server_.BaseAddress() + "ReportSPL?GetXml=1";
   EXPECT_THROW(FetchIfStale(http_, label_, false, address, file), Failure);
   EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// Every reply goes through a new file renamed over the old one: a link
+// stays a link and the file it names is replaced; no new file is left.
+TEST_F(WebExchange, ReplyReplacesTheFileALinkNames) {
+  const test::TempDir elsewhere;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& link)> make;
+    std::string replaced;  // the file that must hold the reply
+  };
+  const std::string target = elsewhere / "kept.xml";
+  const std::vector<Case> cases = {
+      {"absolute link", [&](const std::string& l) { fs::create_symlink(target, l); }, target},
+      {"relative link",
+       [&](const std::string& l) {
+         fs::create_symlink(fs::relative(target, fs::path(l).parent_path()), l);
+       },
+       target},
+      {"link to a link",
+       [&](const std::string& l) {
+         fs::create_symlink(target, elsewhere / "hop");
+         fs::create_symlink(elsewhere / "hop", l);
+       },
+       target},
+      {"link to no file yet", [&](const std::string& l) { fs::create_symlink(target, l); }, target},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(results_);
+    fs::remove(elsewhere / "hop");
+    fs::remove(target);
+    if (std::string(c.name) != "link to no file yet") test::WriteFile(target, kEarlier);
+    c.make(results_);
+    const auto beside = test::FolderEntries(fs::path(results_).parent_path());
+    server_.Queue(Reply::Text("<r>new</r>"));
+    FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+    EXPECT_TRUE(fs::is_symlink(results_));
+    EXPECT_EQ(test::ReadFile(c.replaced), "<r>new</r>");
+    EXPECT_EQ(test::FolderEntries(fs::path(results_).parent_path()), beside);
+    EXPECT_EQ(test::FolderEntries(elsewhere.path()),
+              std::string(c.name) == "link to a link"
+                  ? (std::vector<std::string>{"hop", "kept.xml"})
+                  : std::vector<std::string>{"kept.xml"});
+  }
+}
+
+// A target the scanner may not write, a folder or a link loop is refused
+// with the message of a file that cannot be created, and is not replaced
+// through the rename.
+TEST_F(WebExchange, TargetsThatCannotBeWrittenAreRefusedNotReplaced) {
+  const std::string cannotCreate = "Impossible de cr\351er le fichier \"" + results_ + "\". ";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a file we may not write",
+       [&] {
+         test::WriteFile(results_, kEarlier);
+         fs::permissions(results_, fs::perms::owner_read | fs::perms::group_read);
+       },
+       cannotCreate + "Permission denied"},
+      {"a folder", [&] { fs::create_directory(results_); }, cannotCreate + "Is a directory"},
+      {"a link to itself", [&] { fs::create_symlink(results_, results_); },
+       cannotCreate + "Too many levels of symbolic links"},
+  };
+  const std::string folder = fs::path(results_).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(results_);
+    c.make();
+    const auto before = test::FolderEntries(folder);
+    const test::NoAccessOverride asAnyUser;
+    EXPECT_EQ(
+        FailureOf([&] { FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_); }),
+        c.message);
+    EXPECT_EQ(test::FolderEntries(folder), before);
+    std::error_code ec;
+    if (fs::is_regular_file(results_, ec)) {
+      EXPECT_EQ(test::ReadFile(results_), kEarlier);
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A pipe (or a device) the target names takes the reply in place and is
+// not renamed over.
+TEST_F(WebExchange, PipeTargetTakesTheReplyInPlace) {
+  fs::remove(results_);
+  ASSERT_EQ(mkfifo(results_.c_str(), 0666), 0);
+  const int reader = open(results_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  server_.Queue(Reply::Text("<r>into the pipe</r>"));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+  char got[64] = {};
+  const ssize_t n = read(reader, got, sizeof got);
+  close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "<r>into the pipe</r>");
+  struct stat st {};
+  ASSERT_EQ(lstat(results_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A write that stops partway, as on a full disk: here the process's limit
+// on the size of a file it writes. The earlier file stays whole and
+// nothing is left beside it.
+TEST_F(WebExchange, WriteThatFailsPartwayLeavesTheEarlierFileWhole) {
+  const std::string reply(44468, 'x');
+  struct Limit {
+    rlimit saved{};
+    explicit Limit(rlim_t bytes) {
+      std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit small = saved;
+      small.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~Limit() {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, SIG_DFL);
+    }
+  };
+  for (const std::string& file : {ResultsFile(), ParametersFile()}) {
+    SCOPED_TRACE(file);
+    test::WriteFile(file, kEarlier);
+    const auto before = test::FolderEntries(fs::path(file).parent_path());
+    server_.Queue(Reply::Text(reply));
+    std::string failure;
+    {
+      const Limit limit(20480);
+      failure =
+          FailureOf([&] { FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", file); });
+    }
+    EXPECT_EQ(failure, "Impossible d'\351crire le fichier \"" + file + "\". File too large");
+    EXPECT_EQ(test::ReadFile(file), kEarlier);
+    EXPECT_EQ(test::FolderEntries(fs::path(file).parent_path()), before);
+  }
+  // Within the limit the same reply is written whole.
+  server_.Queue(Reply::Text(reply));
+  FetchUrlToFile(http_, label_, server_.BaseAddress() + "x", results_);
+  EXPECT_EQ(test::ReadFile(results_), reply);
+}
+
+// libcurl refuses an address holding a control character: in a value each
+// is sent percent-encoded, and every other byte as it stands.
+TEST_F(WebExchange, ControlCharactersInValuesAreEncoded) {
+  const std::string folder = home_.home() + "/projects/drevik/data/spool/x";
+  const std::time_t t = test::LocalTimeT(2024, 1, 15, 9, 5, 4);
+  std::vector<unsigned char> bytes;
+  for (int b = 0x01; b < 0x20; ++b) bytes.push_back(static_cast<unsigned char>(b));
+  bytes.push_back(0x7F);
+  for (const unsigned char b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", b);
+    SCOPED_TRACE(hex);
+    const std::string name = "N" + std::string(1, static_cast<char>(b)) + "&.spl";
+    test::WriteFile(folder + "/" + name, "printed\r\n");
+    SetModified(folder + "/" + name, t);
+    server_.ClearRequests();
+    SpoolDocument doc;
+    doc.SpoolPath = folder + "/" + name;
+    doc.sFichier = name;
+    doc.TypeDMS = "1";
+    doc.Site = std::string("s") + static_cast<char>(b);
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    const std::string sent = std::string("N") + hex + "%26.spl";
+    EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + folder + "/" +
+                                sent + "&FileName=" + sent +
+                                "&PrintDate=15/01/2024&PrintTime=09:05:04&Site=S" + hex);
+    EXPECT_EQ(label_.text, "try");
+  }
+  // A NUL byte too, which would otherwise cut the address short.
+  server_.ClearRequests();
+  SpoolDocument doc;
+  doc.SpoolPath = folder + "/N\x01&.spl";
+  doc.sFichier = "N\x01&.spl";
+  doc.TypeDMS = "1";
+  doc.Site = std::string("a\0b", 3);
+  ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+  const std::string target = OnlyTarget();
+  EXPECT_EQ(target.substr(target.find("&Site=")), "&Site=A%00B");
+}
+
+// File times outside the years std::tm counts, and before 1970, are
+// reported with their true local date; the seconds to two.
+TEST_F(WebExchange, FarFileTimesAreReportedWithTheirTrueDate) {
+  const EnvVar tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  struct Case {
+    int64_t year;
+    int month, day, hour, minute, second;
+    int offsetHours;  // of local time to UTC on that day
+    std::string date, time;
+  };
+  const std::vector<Case> cases = {
+      {2147485546, 11, 26, 14, 32, 9, 1, "26/11/2147485546", "14:32:08"},
+      {5000000000, 7, 14, 23, 59, 59, 2, "14/07/5000000000", "23:59:58"},
+      {1965, 3, 5, 14, 32, 8, 1, "05/03/1965", "14:32:08"},
+      {1901, 1, 1, 0, 0, 1, 1, "01/01/1901", "00:00:00"},
+      {1, 1, 1, 12, 0, 0, 1, "01/01/0001", "12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const std::time_t t =
+        static_cast<std::time_t>(DaysFromCivil(c.year, c.month, c.day) * 86400 +
+                                 (c.hour - c.offsetHours) * 3600 + c.minute * 60 + c.second);
+    const auto dir = FolderKeeping(t);
+    if (!dir) {
+      ADD_FAILURE() << "no file system here keeps the time " << t;
+      continue;
+    }
+    const std::string path = *dir / "FA00000001.spl";
+    test::WriteFile(path, "printed\r\n");
+    SetModified(path, t);
+    server_.ClearRequests();
+    SpoolDocument doc;
+    doc.SpoolPath = path;
+    doc.sFichier = "FA00000001.spl";
+    doc.TypeDMS = "1";
+    ReportNewDocument(http_, label_, doc, server_.BaseAddress());
+    EXPECT_EQ(OnlyTarget(), prefix_ + "ReportSPL?XMLC_OutputFormat=XML&sLocalFile=" + path +
+                                "&FileName=FA00000001.spl&PrintDate=" + c.date +
+                                "&PrintTime=" + c.time + "&Site=..");
+  }
+}
+
+// A file modified far in the future is fresh, however far: here in a year
+// that std::tm would count as 2000. One modified before 1970 is stale.
+TEST_F(WebExchange, FetchIfStaleTakesFarFileTimesAsTheyAre) {
+  const int64_t wrapsTo2000 = (int64_t{1} << 32) + 2000;
+  const std::time_t farFuture = static_cast<std::time_t>(DaysFromCivil(wrapsTo2000, 7, 14) * 86400);
+  const std::time_t before1970 = static_cast<std::time_t>(DaysFromCivil(1965, 3, 5) * 86400);
+  server_.SetFallback(Reply::Text("<document/>"));
+  for (const auto& [t, fetched] : {std::pair{farFuture, false}, std::pair{before1970, true}}) {
+    SCOPED_TRACE(t);
+    const auto dir = FolderKeeping(t);
+    if (!dir) {
+      ADD_FAILURE() << "no file system here keeps the time " << t;
+      continue;
+    }
+    const std::string file = *dir / "MotrelParams.xml";
+    test::WriteFile(file, "old");
+    SetModified(file, t);
+    server_.ClearRequests();
+    FetchIfStale(http_, label_, false, server_.BaseAddress() + "ReportSPL?GetXml=1", file);
+    EXPECT_EQ(server_.RequestCount(), fetched ? 1u : 0u);
+    EXPECT_EQ(test::ReadFile(file), fetched ? "<document/>" : "old");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/Scanner.h"
 #include "common/Locations.h"
 #include "common/Text.h"
+#include "loyalty/ParameterDocument.h"
 #include "web/Exchange.h"
 
 namespace scan {
@@ -15,8 +16,11 @@ void FormActivateWork(ScanHost& host, HttpClient& http) {
     host.SetBaseNameText(ReplaceAll(host.BaseNameText(), LocalRoot(), NetworkRoot()));
     host.SetHostText(ProductionBaseAddress());
   }
-  FetchIfStale(http, host, host.CtrlKeyDown(), host.HostText() + "ReportSPL?GetXml=1",
-               ParametersFile());
+  // A reply that the scan could not use as its parameter document does not
+  // replace the earlier one, which stays stale and is asked for again.
+  const std::string file = ParametersFile();
+  FetchIfStale(http, host, host.CtrlKeyDown(), host.HostText() + "ReportSPL?GetXml=1", file,
+               [&file](const std::string& bytes) { return ParameterDocumentFault(bytes, file); });
 }
 
 }  // namespace scan

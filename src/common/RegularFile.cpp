@@ -17,6 +17,7 @@ RegularFile::RegularFile(const std::string& onDiskPath, uint64_t maxBytes) {
     Refuse(Refusal::kSystemError, errno);
     return;
   }
+  found_ = true;
   if (!Acceptable(st, maxBytes)) return;
   // Non-blocking, should the entry have been swapped for a pipe since.
   fd_ = open(onDiskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

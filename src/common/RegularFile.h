@@ -27,6 +27,8 @@ class RegularFile {
   RegularFile& operator=(const RegularFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Whether the path named an entry at all: its type could be read.
+  bool Found() const { return found_; }
   int fd() const { return fd_; }
   // What fstat gave for the open file.
   const struct stat& Status() const { return st_; }
@@ -43,6 +45,7 @@ class RegularFile {
   bool Acceptable(const struct stat& st, uint64_t maxBytes);
 
   int fd_ = -1;
+  bool found_ = false;
   struct stat st_ {};
   Refusal refusal_ = Refusal::kNone;
   int error_ = 0;

@@ -9,12 +9,15 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/RegularFile.h"
 #include "common/Text.h"
 
 namespace scan {
@@ -302,46 +305,114 @@ XmlCursor XmlCursor::Evaluate(const std::string& xpath, const std::string* value
 
 ParameterDocument::~ParameterDocument() = default;
 
-std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path) {
-  InitLibrary();
-  const std::string file = Utf8FromCp1252(path);
-  std::error_code ec;
-  const bool present = std::filesystem::exists(file, ec);
-  const std::string opening = present ? "TXMLCursor.Load FileName: \"" + path + "\""
-                                      : "TXMLCursor.Load FileName[" + path + "] does not exists";
-  const uintmax_t size = present ? std::filesystem::file_size(file, ec) : 0;
+namespace {
 
+// One parse: the document, or the report of why the input does not load.
+struct Parsed {
+  std::shared_ptr<ParameterDocument::Doc> doc;  // null when it does not load
+  ParserReport failure;
+};
+
+// The one parse of the parameter document, whether it comes from its local
+// file or from a reply about to replace that file: the same options, limits
+// and reports. read runs libxml2 over the input; inputBytes sizes the
+// allowance of entity text.
+template <typename Read>
+Parsed Parse(uint64_t inputBytes, const Read& read) {
+  InitLibrary();
   ParserContext parser;
   if (parser.ctxt == nullptr) throw std::bad_alloc();
   parser.ctxt->sax->serror = OnParserError;
   parser.ctxt->sax->reference = OnReference;
 
-  LoadState load(parser.ctxt, kEntityTextAllowance + kEntityTextFactor * (ec ? 0 : size));
-  auto doc = std::make_shared<ParameterDocument::Doc>();
+  LoadState load(parser.ctxt, kEntityTextAllowance + kEntityTextFactor * inputBytes);
+  Parsed parsed;
+  parsed.doc = std::make_shared<ParameterDocument::Doc>();
   {
     LoadScope scope(load);
-    doc->xml = xmlCtxtReadFile(parser.ctxt, file.c_str(), nullptr, kParseOptions);
+    parsed.doc->xml = read(parser.ctxt);
   }
-  if (load.tooMuchText.set) LoadFailure(opening, path, load.tooMuchText);
-  if (doc->xml == nullptr || !parser.ctxt->wellFormed ||
-      xmlDocGetRootElement(doc->xml) == nullptr) {
-    ParserReport r = load.firstInFile.set ? load.firstInFile
-                     : load.first.set     ? load.first
-                                          : load.any;
+  if (load.tooMuchText.set) {
+    parsed.failure = load.tooMuchText;
+    parsed.doc.reset();
+  } else if (parsed.doc->xml == nullptr || !parser.ctxt->wellFormed ||
+             xmlDocGetRootElement(parsed.doc->xml) == nullptr) {
+    ParserReport& r = parsed.failure;
+    r = load.firstInFile.set ? load.firstInFile : load.first.set ? load.first : load.any;
     if (!r.set) {
       r.code = parser.ctxt->errNo;
       r.reason = "Document is not well-formed";
     }
-    LoadFailure(opening, path, r);
+    parsed.doc.reset();
   }
+  return parsed;
+}
+
+// A local file that is not opened, reported as the reader reports a file it
+// cannot open: at line 0, char 0, with libxml2's number for the error.
+[[noreturn]] void NotOpened(const std::string& path, const std::string& file,
+                            const RegularFile& input) {
+  ParserReport r;
+  r.set = true;
+  r.address = file;
+  if (!input.Found()) {
+    r.code = XML_IO_LOAD_ERROR;
+    r.reason = "failed to load external entity \"" + file + "\"";
+    LoadFailure("TXMLCursor.Load FileName[" + path + "] does not exists", path, r);
+  }
+  const bool system = input.refusal() == RegularFile::Refusal::kSystemError;
+  r.code = !system                   ? XML_IO_LOAD_ERROR
+           : input.error() == EACCES ? XML_IO_EACCES
+           : input.error() == EISDIR ? XML_IO_EISDIR
+                                     : XML_IO_LOAD_ERROR;
+  r.reason = Utf8FromCp1252(input.Reason());
+  LoadFailure("TXMLCursor.Load FileName: \"" + path + "\"", path, r);
+}
+
+}  // namespace
+
+std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path) {
+  const std::string file = Utf8FromCp1252(path);
+  // Only a regular file is opened: a pipe or a device would hold the scan,
+  // and the window with it, for good.
+  const RegularFile input(file, std::numeric_limits<uint64_t>::max());
+  if (!input.IsOpen()) NotOpened(path, file, input);
+
+  // The path as the document's address, so that every report names it.
+  Parsed parsed = Parse(static_cast<uint64_t>(input.Status().st_size), [&](xmlParserCtxtPtr ctxt) {
+    return xmlCtxtReadFd(ctxt, input.fd(), file.c_str(), nullptr, kParseOptions);
+  });
+  if (!parsed.doc) LoadFailure("TXMLCursor.Load FileName: \"" + path + "\"", path, parsed.failure);
 
   std::unique_ptr<ParameterDocument> result(new ParameterDocument());
-  result->doc_ = doc;
+  result->doc_ = parsed.doc;
   auto impl = std::make_shared<XmlCursor::Impl>();
-  impl->doc = std::move(doc);
+  impl->doc = std::move(parsed.doc);
   impl->nodes.push_back(xmlDocGetRootElement(impl->doc->xml));
   result->root_ = XmlCursor(std::move(impl));
   return result;
+}
+
+std::string ParameterDocumentFault(const std::string& bytes, const std::string& path) {
+  const std::string file = Utf8FromCp1252(path);
+  const Parsed parsed = Parse(bytes.size(), [&](xmlParserCtxtPtr ctxt) {
+    return xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), file.c_str(),
+                             nullptr, kParseOptions);
+  });
+  // \xE8: e grave in the code page.
+  if (!parsed.doc) {
+    return "Document de param\xE8tres illisible : " + Trim(Cp1252FromUtf8(parsed.failure.reason));
+  }
+  // The scan selects every list under /document: under any other root, or
+  // one in a namespace, it would read them all empty.
+  const xmlNode* root = xmlDocGetRootElement(parsed.doc->xml);
+  const std::string name = FromXml(root->name);
+  if (name == "document" && root->ns == nullptr) return {};
+  std::string found = "racine \"" + name + "\"";
+  if (root->ns != nullptr && root->ns->href != nullptr) {
+    found += " de l'espace de noms \"" + FromXml(root->ns->href) + "\"";
+  }
+  return "Document de param\xE8tres sans racine \"document\" : " + found;
 }
 
 XmlCursor SelectExcludedMailPrefixes(const ParameterDocument& doc) {

@@ -59,9 +59,15 @@ class ParameterDocument {
   friend std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path);
 };
 
-// Loads the file; a missing or malformed file raises a Failure with the
-// reader's message.
+// Loads the file; a missing or malformed file, or an entry that is not a
+// regular file, raises a Failure with the reader's message. Nothing but a
+// regular file is opened.
 std::unique_ptr<ParameterDocument> LoadParameterDocument(const std::string& path);
+
+// Why bytes meant to become the file at path would not serve as the
+// parameter document: they do not load as LoadParameterDocument loads the
+// file, or their root is not the element document. Empty when they serve.
+std::string ParameterDocumentFault(const std::string& bytes, const std::string& path);
 
 // The five lists.
 XmlCursor SelectExcludedMailPrefixes(const ParameterDocument& doc);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,11 @@ namespace fs = std::filesystem;
 
 namespace scan::test {
 
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "spoolscan-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string templ = (fs::path(parent) / "spoolscan-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + parent);
   path_ = templ;
 }
 
@@ -167,6 +170,13 @@ std::string MakeDeepFolders(const std::string& folder, const std::string& name, 
   close(fd);
   if (!written) throw std::runtime_error("cannot write " + fileName + " below " + folder);
   return path;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second) {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,6 +13,7 @@ namespace scan::test {
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& parent);  // under another folder
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -75,6 +77,9 @@ class NoAccessOverride {
 // returns the deepest folder's path.
 std::string MakeDeepFolders(const std::string& folder, const std::string& name, int levels,
                             const std::string& fileName, const std::string& bytes);
+
+// The entries of a folder, by name, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // The time_t of a local date and time.
 std::time_t LocalTimeT(int year, int month, int day, int hour, int minute, int second);
